@@ -1,0 +1,90 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { startStaticServer } from './staticServer';
+
+export const repoRoot = resolve(import.meta.dirname, '../../..');
+export const serverBinary = join(repoRoot, 'build/bin/velmo-server');
+export const webExport = process.env.VELMO_WEB_EXPORT ?? join(repoRoot, 'build/web');
+
+export interface RunningServer {
+  baseUrl: string;
+  dataDir: string;
+  stop(): Promise<void>;
+}
+
+export function freePort(): Promise<number> {
+  return new Promise((ok, fail) => {
+    const probe = createServer();
+    probe.unref();
+    probe.on('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const address = probe.address();
+      probe.close(() =>
+        typeof address === 'object' && address ? ok(address.port) : fail(new Error('no port')),
+      );
+    });
+  });
+}
+
+/**
+ * Starts the local Service API on a free loopback port with a fresh data folder, serving the web
+ * export from the same origin. Without a built server, a static server stands in for the pages.
+ */
+export async function startLocalServer(extraArgs: string[] = []): Promise<RunningServer> {
+  if (!existsSync(join(webExport, 'index.html'))) throw new Error(`web export missing: ${webExport}`);
+  const dataDir = mkdtempSync(join(tmpdir(), 'velmo-e2e-'));
+  if (!existsSync(serverBinary)) {
+    const stat = await startStaticServer(webExport);
+    return {
+      baseUrl: stat.baseUrl,
+      dataDir,
+      stop: async () => {
+        await stat.stop();
+        rmSync(dataDir, { recursive: true, force: true });
+      },
+    };
+  }
+  const port = await freePort();
+  const args = ['--host', '127.0.0.1', '--port', String(port), '--data', dataDir, '--seed', 'demo'];
+  args.push('--web', webExport, ...extraArgs);
+  const child = spawn(serverBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  await waitForListening(child);
+  return {
+    baseUrl: `http://127.0.0.1:${port}`,
+    dataDir,
+    stop: async () => {
+      if (child.exitCode === null) {
+        const exited = new Promise((ok) => child.once('exit', ok));
+        child.kill('SIGTERM');
+        await exited;
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+function waitForListening(child: ChildProcess): Promise<void> {
+  return new Promise((ok, fail) => {
+    let out = '';
+    let err = '';
+    const timer = setTimeout(() => fail(new Error(`server did not start in time:\n${err}`)), 20_000);
+    child.stderr!.on('data', (chunk) => {
+      err += chunk;
+      if (process.env.VELMO_E2E_SERVER_LOG) process.stderr.write(chunk);
+    });
+    child.stdout!.on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('listening on ')) {
+        clearTimeout(timer);
+        ok();
+      }
+    });
+    child.once('exit', (code) => {
+      clearTimeout(timer);
+      fail(new Error(`server exited with ${code}:\n${err}`));
+    });
+  });
+}

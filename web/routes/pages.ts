@@ -1,0 +1,12 @@
+import type { ComponentType } from 'react';
+
+type PageModule = { default: ComponentType };
+
+// Each page is its own chunk, loaded only when its address is opened.
+export const pageModules: Record<string, () => Promise<PageModule>> = {
+  '/cabinet/': () => import('../cabinet/CabinetStartPage'),
+  '/403/': () => import('../core/errors/ForbiddenPage'),
+  '/404/': () => import('../core/errors/NotFoundPage'),
+  '/404.html': () => import('../core/errors/NotFoundPage'),
+  '/server-error/': () => import('../core/errors/ServerErrorPage'),
+};

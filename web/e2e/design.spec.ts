@@ -9,7 +9,9 @@ const rootToken = (page: Page, name: string) => token(page.locator('html'), name
 test.describe('design system page', () => {
   test.use({ viewport: { width: 1360, height: 900 }, colorScheme: 'light' });
 
-  test('every component renders in both themes with the shipped Cyrillic font', async ({ page }, testInfo) => {
+  test('every component renders in both themes with the shipped Cyrillic font', async ({
+    page,
+  }, testInfo) => {
     await page.goto('/design/');
     await expect(page).toHaveTitle('Дизайн-система — Velmo');
 
@@ -44,7 +46,9 @@ test.describe('design system page', () => {
     });
     const cyrillic = faces.find((face) => /U\+0?400-0?45F/.test(face.range));
     expect(cyrillic?.status).toBe('loaded');
-    expect(await page.evaluate(() => document.fonts.check('16px "Inter Variable"', 'Съешь ещё щей'))).toBe(true);
+    expect(await page.evaluate(() => document.fonts.check('16px "Inter Variable"', 'Съешь ещё щей'))).toBe(
+      true,
+    );
     await expect(page.locator('body')).toHaveCSS('font-family', /^"Inter Variable"/);
 
     const shot = testInfo.outputPath('design-light.png');
@@ -52,7 +56,9 @@ test.describe('design system page', () => {
     await testInfo.attach('design page', { path: shot, contentType: 'image/png' });
   });
 
-  test('the page theme switches the tokens, and follows the system when not chosen', async ({ page }, testInfo) => {
+  test('the page theme switches the tokens, and follows the system when not chosen', async ({
+    page,
+  }, testInfo) => {
     await page.goto('/design/');
     const html = page.locator('html');
     expect(await rootToken(page, '--color-bg')).toBe('#f6f7f9');

@@ -89,6 +89,16 @@ test.describe('design system page', () => {
     await page.emulateMedia({ colorScheme: 'dark' });
     expect(await rootToken(page, '--color-bg')).toBe('#0f1115');
 
+    // Menus and select lists open in portals and take the keyboard.
+    await page.getByRole('button', { name: 'Меню' }).click();
+    await expect(page.getByRole('menuitem', { name: 'Профиль' })).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(page.getByRole('menu')).toBeHidden();
+    const kind = page.getByTestId('design-light').getByRole('combobox', { name: 'Тип объекта' });
+    await kind.click();
+    await page.getByRole('option', { name: 'Бизнес-центр' }).click();
+    await expect(kind).toHaveText(/Бизнес-центр/);
+
     // A notice with an action, as the undo notices use it.
     await page.getByRole('button', { name: 'Уведомление с действием' }).click();
     const notices = page.getByRole('region', { name: /^Уведомления/ });
@@ -97,5 +107,15 @@ test.describe('design system page', () => {
     await notice.getByRole('button', { name: 'Отменить' }).click();
     await expect(notices.getByRole('listitem').filter({ hasText: 'Удаление отменено.' })).toBeVisible();
     await expect(notice).toBeHidden();
+  });
+
+  test('motion drops to near zero for people who ask for less of it', async ({ page }) => {
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    await page.goto('/design/');
+    const button = page.getByTestId('design-light').getByRole('button', { name: 'Сохранить' });
+    const duration = () => button.evaluate((el) => getComputedStyle(el).transitionDuration.split(',')[0]);
+    expect(await duration()).toBe('0.001s');
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+    expect(await duration()).toBe('0.12s');
   });
 });

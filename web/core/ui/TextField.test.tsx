@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { createRef } from 'react';
 import { TextField } from './TextField';
 import { Button } from './Button';
 
@@ -31,9 +32,12 @@ describe('TextField', () => {
     expect(submit).not.toHaveBeenCalled();
   });
 
-  it('has no visibility button on other fields', () => {
-    render(<TextField label="Почта" type="email" />);
+  it('has no visibility button on other fields, and hands its input to a ref for focus moves', () => {
+    const ref = createRef<HTMLInputElement>();
+    render(<TextField label="Почта" type="email" ref={ref} />);
     expect(screen.queryByRole('button')).toBeNull();
+    ref.current?.focus();
+    expect(screen.getByLabelText('Почта')).toHaveFocus();
   });
 
   it('describes the field by its error in place of its hint, and marks it invalid', () => {

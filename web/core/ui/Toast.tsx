@@ -38,6 +38,7 @@ function ToastItem({ record }: { record: ToastRecord }) {
             <Button
               variant="ghost"
               size="s"
+              className={styles.action}
               onClick={() => {
                 acted.current = true;
                 record.action?.onClick();

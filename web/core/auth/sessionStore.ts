@@ -336,6 +336,8 @@ export function createSessionStore() {
     }
   }
 
+  pruneCaches();
+
   const snapshot = () => store.getState();
   const roles = (): string[] => {
     const list = snapshot().user?.availableRoles;

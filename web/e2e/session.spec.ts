@@ -84,4 +84,50 @@ test.describe('session store against the local Service API', () => {
       sessions: [{ accessToken: renewed.accessToken, refreshToken: renewed.refreshToken }],
     });
   });
+
+  test('signs out with "Сессия истекла. Войдите снова." when the refresh token is refused', async ({
+    page,
+    request,
+  }) => {
+    await page.goto(`${server.baseUrl}/`);
+    await page.evaluate(
+      ([login, password]) => window.velmoProbe.sessionStore.login(login, password),
+      [demoLogin, demoPassword],
+    );
+    const first = await page.evaluate(() => window.velmoProbe.sessionStore.snapshot());
+
+    // Another client uses the same refresh token first, so the page's copy is dead.
+    const stolen = await request.post(`${server.baseUrl}/api/v1/auth/refresh`, {
+      data: { refresh_token: first.refreshToken },
+    });
+    expect(stolen.status()).toBe(200);
+    await expect
+      .poll(
+        async () =>
+          (
+            await request.get(`${server.baseUrl}/api/v1/users/me`, {
+              headers: { Authorization: `Bearer ${first.accessToken}` },
+            })
+          ).status(),
+        { timeout: (accessTtlSeconds + 5) * 1000, intervals: [500] },
+      )
+      .toBe(401);
+
+    const failure = await page.evaluate(() =>
+      window.velmoProbe.api.get('/users/me').then(
+        () => null,
+        (error: { name: string; status: number; message: string }) => ({
+          name: error.name,
+          status: error.status,
+          message: error.message,
+        }),
+      ),
+    );
+    expect(failure).toEqual({ name: 'ApiError', status: 401, message: 'Сессия истекла. Войдите снова.' });
+    await expect(page).toHaveURL(`${server.baseUrl}/login/?next=%2Fcabinet%2F`);
+    await expect(page.getByTestId('signed-in-as')).toHaveText('Нет входа');
+    expect(await page.evaluate(() => localStorage.getItem('velmo-auth-v2'))).toBe(
+      JSON.stringify({ sessions: [], activeId: null }),
+    );
+  });
 });

@@ -3,8 +3,14 @@
 
 const env = import.meta.env;
 
+const withoutTrailingSlash = (value: unknown) => String(value ?? '').replace(/\/+$/, '');
+
 export const buildSettings = Object.freeze({
-  apiOrigin: String(env.VITE_API_ORIGIN ?? '').replace(/\/+$/, ''),
-  publicWebOrigin: String(env.VITE_PUBLIC_WEB_ORIGIN ?? 'https://velmo.ru').replace(/\/+$/, ''),
+  apiOrigin: withoutTrailingSlash(env.VITE_API_ORIGIN),
+  /** The origin of the cloud Service API that real customers use. */
+  productionApiOrigin: withoutTrailingSlash(env.VITE_PRODUCTION_API_ORIGIN ?? 'https://api.velmo.ru'),
+  /** A preview build may point at a staging back end ("staging"); empty for ordinary builds. */
+  previewTarget: String(env.VITE_PREVIEW_TARGET ?? ''),
+  publicWebOrigin: withoutTrailingSlash(env.VITE_PUBLIC_WEB_ORIGIN ?? 'https://velmo.ru'),
   desktopChannel: String(env.VITE_DESKTOP_CHANNEL ?? 'stable'),
 });

@@ -31,13 +31,17 @@ export function freePort(): Promise<number> {
 
 /**
  * Starts the local Service API on a free loopback port with a fresh data folder, serving the web
- * export from the same origin. Without a built server, a static server stands in for the pages.
+ * export (or another built page folder) from the same origin. Without a built server, a static
+ * server stands in for the pages.
  */
-export async function startLocalServer(extraArgs: string[] = []): Promise<RunningServer> {
-  if (!existsSync(join(webExport, 'index.html'))) throw new Error(`web export missing: ${webExport}`);
+export async function startLocalServer(
+  extraArgs: string[] = [],
+  webDir: string = webExport,
+): Promise<RunningServer> {
+  if (!existsSync(join(webDir, 'index.html'))) throw new Error(`web export missing: ${webDir}`);
   const dataDir = mkdtempSync(join(tmpdir(), 'velmo-e2e-'));
   if (!existsSync(serverBinary)) {
-    const stat = await startStaticServer(webExport);
+    const stat = await startStaticServer(webDir);
     return {
       baseUrl: stat.baseUrl,
       dataDir,
@@ -49,7 +53,7 @@ export async function startLocalServer(extraArgs: string[] = []): Promise<Runnin
   }
   const port = await freePort();
   const args = ['--host', '127.0.0.1', '--port', String(port), '--data', dataDir, '--seed', 'demo'];
-  args.push('--web', webExport, ...extraArgs);
+  args.push('--web', webDir, ...extraArgs);
   const child = spawn(serverBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   await waitForListening(child);
   return {

@@ -1,0 +1,8 @@
+// The named calls of the Service API, one group per area. Later areas add their groups here.
+import { companyApi } from './companyApi';
+import { consentApi } from './consentApi';
+import { usersApi } from './usersApi';
+
+export { companyApi, consentApi, usersApi };
+
+export const apiCatalog = { usersApi, companyApi, consentApi };

@@ -1,0 +1,9 @@
+// The client's only way to the Service API.
+export { apiOrigin, apiBase, apiUrl, isProductionApi } from './apiUrl';
+export { fileUrl } from './fileUrl';
+export { NetError, ApiError, offlineMessage, isOffline, isAbortError } from './errors';
+export { apiFetch } from './apiFetch';
+export { apiErrorMessage } from './errorMessage';
+export { apiRequest, api, type Query, type RequestOptions } from './apiRequest';
+export { downloadFile, fetchImageUrl, type DownloadOptions } from './fileTransfer';
+export { apiCatalog, usersApi, companyApi, consentApi } from './catalog';

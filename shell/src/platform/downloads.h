@@ -1,0 +1,11 @@
+#pragma once
+
+namespace velmo::platform {
+
+class Shell;
+
+// Every download of every window is saved without asking into the user's Downloads folder (the
+// current directory when the system names none), under a free "stem (n).ext" name.
+void attachDownloadPolicy(Shell& shell);
+
+}  // namespace velmo::platform

@@ -6,13 +6,41 @@
 #include <webkit2/webkit2.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 
+#include "core/assets/app_response.h"
+#include "core/assets/resolve.h"
 #include "core/policies/download_name.h"
+#include "core/runtime/worker_pool.h"
 #include "platform/shell.h"
 
 namespace velmo::platform {
 namespace {
+
+// Links with a download attribute to files of the bundle: the web view's download machinery cannot
+// read the app scheme, so the page reads the file and saves it as a blob under the link's name.
+constexpr const char* kBundleDownloadScript = R"JS((function () {
+  window.addEventListener('click', function (event) {
+    if (event.defaultPrevented || !event.target || !event.target.closest) return;
+    var link = event.target.closest('a[download]');
+    if (!link) return;
+    var url;
+    try { url = new URL(link.href, location.href); } catch (error) { return; }
+    if (url.protocol !== 'app:') return;
+    event.preventDefault();
+    var name = link.getAttribute('download') || decodeURIComponent(url.pathname.split('/').pop() || '');
+    fetch(url.href).then(function (response) { return response.blob(); }).then(function (blob) {
+      var save = document.createElement('a');
+      save.href = URL.createObjectURL(blob);
+      save.download = name;
+      document.documentElement.appendChild(save);
+      save.click();
+      save.remove();
+      setTimeout(function () { URL.revokeObjectURL(save.href); }, 60000);
+    }).catch(function (error) { console.error(error); });
+  });
+})();)JS";
 
 std::string downloadsFolder() {
     const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
@@ -26,28 +54,26 @@ std::string downloadsFolder() {
     return out;
 }
 
-// Creates the file exclusively, so two downloads of the same name at once still get two names.
-bool reserve(const std::string& path) {
-    int fd = g_open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
+// Creates the first free "stem (n).ext" file exclusively, so two downloads of one name at once
+// still get two files; returns its path, or nothing when no file can be created there.
+std::string reserveFreeFile(const std::string& folder, const std::string& proposed) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = freeDownloadName(proposed, [&](const std::string& candidate) {
+            return access((folder + "/" + candidate).c_str(), F_OK) == 0;
+        });
+        std::string path = folder + "/" + name;
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST) break;  // another program took the name first: try the next one
+    }
+    return {};
 }
 
 gboolean onDecideDestination(WebKitDownload* download, const gchar* suggested, gpointer) {
-    std::string folder = downloadsFolder();
-    const std::string proposed = plainDownloadName(suggested ? suggested : "");
-    std::string path;
-    // Another program may take the free name before it is reserved; then the next one is tried.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = freeDownloadName(proposed, [&](const std::string& candidate) {
-            return g_file_test((folder + G_DIR_SEPARATOR_S + candidate).c_str(), G_FILE_TEST_EXISTS);
-        });
-        path = folder + G_DIR_SEPARATOR_S + name;
-        if (reserve(path)) break;
-        path.clear();
-        if (errno != EEXIST) break;
-    }
+    std::string path = reserveFreeFile(downloadsFolder(), plainDownloadName(suggested ? suggested : ""));
     if (path.empty()) {
         webkit_download_cancel(download);
         return TRUE;
@@ -67,7 +93,32 @@ void onFailed(WebKitDownload* download, GError*, gpointer) {
     if (path && g_stat(path, &st) == 0 && st.st_size == 0) g_unlink(path);
 }
 
-void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
+// A download of a bundle file that no page script caught (a navigation, a detached link): the
+// file is saved from the table under the last part of its path.
+void saveBundleFile(const AssetTable* table, std::string url) {
+    std::string folder = downloadsFolder();
+    runtime().post([table, url = std::move(url), folder = std::move(folder)] {
+        AppResponse answer = answerAppRequest(*table, url);
+        if (answer.status != 200) return;
+        std::string path = appRequestPath(url);
+        std::string target = reserveFreeFile(folder, plainDownloadName(path.substr(path.rfind('/') + 1)));
+        if (target.empty()) return;
+        if (FILE* out = std::fopen(target.c_str(), "wb")) {
+            bool ok = std::fwrite(answer.body.data(), 1, answer.body.size(), out) == answer.body.size();
+            ok = std::fclose(out) == 0 && ok;
+            if (!ok) std::remove(target.c_str());
+        }
+    });
+}
+
+void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, Shell* shell) {
+    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    if (uri && g_str_has_prefix(uri, "app:")) {
+        std::string url = uri;
+        webkit_download_cancel(download);
+        saveBundleFile(shell->context().assets, std::move(url));
+        return;
+    }
     g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), nullptr);
     g_signal_connect(download, "failed", G_CALLBACK(onFailed), nullptr);
 }
@@ -75,7 +126,9 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
 }  // namespace
 
 void attachDownloadPolicy(Shell& shell) {
-    g_signal_connect(shell.webContext(), "download-started", G_CALLBACK(onDownloadStarted), nullptr);
+    g_signal_connect(shell.webContext(), "download-started", G_CALLBACK(onDownloadStarted), &shell);
 }
+
+void installDownloadScripts(Shell& shell) { shell.addPageScript(kBundleDownloadScript); }
 
 }  // namespace velmo::platform

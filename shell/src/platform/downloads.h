@@ -9,3 +9,10 @@ class Shell;
 void attachDownloadPolicy(Shell& shell);
 
 }  // namespace velmo::platform
+
+namespace velmo::platform {
+
+// The page side of the download policy: links to bundle files are saved under their own names.
+void installDownloadScripts(Shell& shell);
+
+}  // namespace velmo::platform

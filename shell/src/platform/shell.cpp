@@ -83,6 +83,7 @@ void Shell::onStartup(GApplication*, Shell* self) {
 
     for (const Facility& facility : self->builder_.facilities) facility.install(*self);
     self->addPageScript(kPrintReplacementScript);
+    installDownloadScripts(*self);
     installBuildHooks(*self);
 
     installMenuBar(*self);

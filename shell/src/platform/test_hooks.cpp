@@ -20,9 +20,12 @@ constexpr const char* kAgent = R"JS((function () {
       fetch(collector + '/event', { method: 'POST', body: body, keepalive: true });
     }
   }
+  var received = 0;
+  // The poll names the last command received, so one lost with an aborted request comes again.
   function poll() {
-    fetch(collector + '/command?id=' + id).then(function (r) { return r.json(); }).then(function (cmd) {
-      if (cmd && cmd.code) {
+    fetch(collector + '/command?id=' + id + '&ack=' + received).then(function (r) { return r.json(); }).then(function (cmd) {
+      if (cmd && cmd.code && cmd.seq > received) {
+        received = cmd.seq;
         new Promise(function (ok) { ok((0, eval)(cmd.code)); }).then(
           function (value) { send('result', { seq: cmd.seq, ok: true, value: value === undefined ? null : value }); },
           function (error) { send('result', { seq: cmd.seq, ok: false, value: String(error) }); });

@@ -59,8 +59,8 @@ int main() {
         base = std::min(base, bestOf(1, reps, decodeOnly));
         handler = std::min(handler, bestOf(1, reps, serve));
     }
-    std::printf("largest file: %s, %zu bytes (%zu compressed)\n", std::string(largest->key).c_str(), largest->size,
-                largest->compressedSize);
+    std::printf("largest file: %s, %zu bytes (%zu compressed)\n", std::string(largest->key).c_str(),
+                largest->size, largest->compressedSize);
     std::printf("plain brotli decode: %.3f ms   scheme handler: %.3f ms\n", base * 1e3, handler * 1e3);
     std::printf("handler / plain decode: %.2fx (aim: within 1.2x)\n", handler / base);
     return 0;

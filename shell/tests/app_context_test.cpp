@@ -8,7 +8,8 @@
 
 TEST(AppContext, FixedConfigurationHasOneMainWindow) {
     velmo::testing::FixtureTable fixture(std::map<std::string, std::string>{{"/index.html", "x"}});
-    velmo::BuildSettings settings{"1.0.4", "http://127.0.0.1:8787", "velmo.ru", "https://velmo.ru/latest.json", "a2V5"};
+    velmo::BuildSettings settings{"1.0.4", "http://127.0.0.1:8787", "velmo.ru",
+                                  "https://velmo.ru/latest.json", "a2V5"};
     auto context = velmo::buildAppContext(settings, fixture.table());
     EXPECT_EQ(context.version.str(), "1.0.4");
     ASSERT_EQ(context.config.windows.size(), 1u);

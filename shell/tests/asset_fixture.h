@@ -15,7 +15,7 @@ namespace velmo::testing {
 
 // An asset table built in memory the way pack_assets builds the embedded one.
 class FixtureTable {
-public:
+  public:
     explicit FixtureTable(const std::map<std::string, std::string>& files) {
         for (const auto& [key, data] : files) {
             keys_.push_back(key);
@@ -47,7 +47,7 @@ public:
             if (slot.key == key) slot.compressedSize = slot.compressedSize / 2;
     }
 
-private:
+  private:
     std::vector<std::string> keys_;
     std::vector<std::string> blobs_;
     std::vector<size_t> sizes_;

@@ -13,7 +13,8 @@ TEST(PerfectHash, FindsEveryKeyOnceAndNoOtherKey) {
     std::set<std::string> keys;
     while (keys.size() < 1500) {
         std::string key = "/";
-        for (int n = 3 + static_cast<int>(rng() % 30); n > 0; --n) key += "abcdefghijklmnopqrstuvwxyz/._-"[rng() % 30];
+        for (int n = 3 + static_cast<int>(rng() % 30); n > 0; --n)
+            key += "abcdefghijklmnopqrstuvwxyz/._-"[rng() % 30];
         keys.insert(key);
     }
     std::vector<std::string_view> views(keys.begin(), keys.end());
@@ -21,8 +22,8 @@ TEST(PerfectHash, FindsEveryKeyOnceAndNoOtherKey) {
     ASSERT_TRUE(hash);
     std::set<uint32_t> slots;
     for (size_t i = 0; i < views.size(); ++i) {
-        auto slot = velmo::perfectHashSlot(velmo::perfectHashHashes(views[i], hash->seed), hash->displacements,
-                                           static_cast<uint32_t>(views.size()));
+        auto slot = velmo::perfectHashSlot(velmo::perfectHashHashes(views[i], hash->seed),
+                                           hash->displacements, static_cast<uint32_t>(views.size()));
         EXPECT_EQ(slot, hash->slotOf[i]);
         slots.insert(slot);
     }
@@ -54,7 +55,8 @@ TEST(AssetTable, LooksUpExactKeysAndDecompresses) {
 }
 
 TEST(AppResponse, DamagedStreamAnswers500WithTheReason) {
-    FixtureTable fixture({{"/index.html", "<!doctype html>root"}, {"/app.js", std::string(5000, 'q') + "tail"}});
+    FixtureTable fixture(
+        {{"/index.html", "<!doctype html>root"}, {"/app.js", std::string(5000, 'q') + "tail"}});
     fixture.corrupt("/app.js");
     auto answer = velmo::answerAppRequest(fixture.table(), "app://localhost/app.js");
     EXPECT_EQ(answer.status, 500);

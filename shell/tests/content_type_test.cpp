@@ -7,7 +7,8 @@
 namespace {
 
 std::string_view typeOf(std::string_view path, const std::string& bytes) {
-    return velmo::contentTypeFor(path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    return velmo::contentTypeFor(path,
+                                 std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace
@@ -22,8 +23,8 @@ TEST(ContentType, SignaturesDecideBeforeTheExtension) {
         {"opengraph-image", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "image/png"},
         {"apple-icon", std::string("\x89PNG\r\n\x1a\n", 8), "image/png"},
         {"img/a.webp", std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "image/webp"},
-        {"fonts/inter.woff2", "wOF2\0\1\0\0", "application/font-woff"},
-        {"sounds/ring.mp3", "ID3\3\0\0\0", "audio/mpeg"},
+        {"fonts/inter.woff2", std::string("wOF2\0\1\0\0", 8), "application/font-woff"},
+        {"sounds/ring.mp3", std::string("ID3\3\0\0\0", 7), "audio/mpeg"},
         {"sounds/raw.mp3", std::string("\xFF\xFB\x90\x64", 4), "audio/mpeg"},
         {"docs/offer.pdf", "%PDF-1.7\n", "application/pdf"},
         {"favicon.ico", std::string("\0\0\1\0\1\0", 6), "image/vnd.microsoft.icon"},
@@ -45,14 +46,20 @@ TEST(ContentType, ExtensionTable) {
         const char* type;
     };
     const Case cases[] = {
-        {"a.css", "text/css"},          {"a.less", "text/css"},
-        {"a.sass", "text/css"},         {"a.styl", "text/css"},
-        {"a.csv", "text/csv"},          {"a.html", "text/html"},
-        {"a.js", "text/javascript"},    {"chunks/worker.mjs", "text/javascript"},
+        {"a.css", "text/css"},
+        {"a.less", "text/css"},
+        {"a.sass", "text/css"},
+        {"a.styl", "text/css"},
+        {"a.csv", "text/csv"},
+        {"a.html", "text/html"},
+        {"a.js", "text/javascript"},
+        {"chunks/worker.mjs", "text/javascript"},
         {"manifest.json", "application/json"},
         {"a.jsonld", "application/ld+json"},
-        {"a.mp4", "video/mp4"},         {"a.bin", "application/octet-stream"},
-        {"a.rtf", "application/rtf"},  {"a.txt", "text/plain"},
+        {"a.mp4", "video/mp4"},
+        {"a.bin", "application/octet-stream"},
+        {"a.rtf", "application/rtf"},
+        {"a.txt", "text/plain"},
         {"site.webmanifest", "text/html"},
         {".well-known/apple-app-site-association", "text/html"},
         {"archive.tar.gz", "text/html"},

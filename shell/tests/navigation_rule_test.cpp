@@ -19,7 +19,8 @@ TEST(NavigationRule, BringsTheSignInReturnBackIntoTheApp) {
         {"https://VELMO.RU/login/?state=x", "app://localhost/login/?state=x"},
         {"https://user:pw@velmo.ru/login/?state=x", "app://localhost/login/?state=x"},
         // The query travels unchanged, still percent-encoded; the fragment stays behind.
-        {"https://velmo.ru/login/?code=a%20b&state=%D1%8F#frag", "app://localhost/login/?code=a%20b&state=%D1%8F"},
+        {"https://velmo.ru/login/?code=a%20b&state=%D1%8F#frag",
+         "app://localhost/login/?code=a%20b&state=%D1%8F"},
         {"https://velmo.ru/login/?xstate=1", "app://localhost/login/?xstate=1"},
         // Allowed: they load where they point.
         {"https://velmo.ru/login/x?state=abc", std::nullopt},

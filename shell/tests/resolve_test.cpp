@@ -79,7 +79,7 @@ TEST(ResolveAsset, PercentDecodingReplacesInvalidUtf8) {
         {"%C3%A9", "é"},
         {"%C3", "\xEF\xBF\xBD"},
         {"%C3%28", "\xEF\xBF\xBD("},
-        {"%E2%82", "\xEF\xBF\xBD"},  // a cut sequence is one maximal subpart
+        {"%E2%82", "\xEF\xBF\xBD"},                             // a cut sequence is one maximal subpart
         {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogates are not UTF-8
         {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},
         {"%2F..%2F", "/../"},

@@ -19,6 +19,7 @@ TEST(WindowLabels, ConcurrentRequestsNeverShareANumber) {
     constexpr int kThreads = 8, kEach = 5000;
     std::vector<std::vector<uint64_t>> taken(kThreads);
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
             for (int i = 0; i < kEach; ++i) taken[t].push_back(counter.take());
@@ -26,9 +27,9 @@ TEST(WindowLabels, ConcurrentRequestsNeverShareANumber) {
     for (auto& t : threads) t.join();
     std::set<uint64_t> all;
     for (const auto& list : taken) all.insert(list.begin(), list.end());
-    EXPECT_EQ(all.size(), size_t{kThreads * kEach});
+    EXPECT_EQ(all.size(), size_t{kThreads} * kEach);
     EXPECT_EQ(*all.begin(), 1u);
-    EXPECT_EQ(*all.rbegin(), uint64_t{kThreads * kEach});
+    EXPECT_EQ(*all.rbegin(), uint64_t{kThreads} * kEach);
 }
 
 TEST(WindowLabels, TheProcessCounterStartsAtOne) {

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<std::string_view> keys;
+    keys.reserve(files.size());
     for (const File& f : files) keys.push_back(f.key);
     velmo::PerfectHash hash;
     if (!files.empty()) {
@@ -178,8 +179,8 @@ int main(int argc, char** argv) {
     } else {
         c << "namespace {\n\nconst AssetEntry kSlots[] = {\n";
         for (const File* f : slots)
-            c << "    {" << literal(f->key) << ", velmo_asset_blob + " << f->offset << ", " << f->compressed.size()
-              << ", " << f->size << "},\n";
+            c << "    {" << literal(f->key) << ", velmo_asset_blob + " << f->offset << ", "
+              << f->compressed.size() << ", " << f->size << "},\n";
         c << "};\n\nconst Displacement kDisplacements[] = {\n";
         for (const auto& d : hash.displacements) c << "    {" << d.d1 << ", " << d.d2 << "},\n";
         c << "};\n\n}  // namespace\n\n"

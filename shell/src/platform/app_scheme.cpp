@@ -27,8 +27,8 @@ std::string requesterOrigin(WebKitURISchemeRequest* request) {
 void finish(WebKitURISchemeRequest* request, AppResponse& answer, const std::string& origin) {
     auto* body = new std::string(std::move(answer.body));
     // The web view owns the bytes from here; they are freed as soon as it has read them.
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -67,7 +67,8 @@ void registerAppScheme(Shell& shell) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell.webContext());
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
-    webkit_web_context_register_uri_scheme(shell.webContext(), scheme.c_str(), &onAppRequest, &shell, nullptr);
+    webkit_web_context_register_uri_scheme(shell.webContext(), scheme.c_str(), &onAppRequest, &shell,
+                                           nullptr);
 }
 
 }  // namespace velmo::platform

@@ -59,9 +59,9 @@ std::string downloadsFolder() {
 std::string reserveFreeFile(const std::string& folder, const std::string& proposed) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = freeDownloadName(proposed, [&](const std::string& candidate) {
-            return access((folder + "/" + candidate).c_str(), F_OK) == 0;
+            return access(std::string(folder).append("/").append(candidate).c_str(), F_OK) == 0;
         });
-        std::string path = folder + "/" + name;
+        std::string path = std::string(folder).append("/").append(name);
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) {
             close(fd);

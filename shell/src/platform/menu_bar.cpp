@@ -28,20 +28,33 @@ void onAbout(GSimpleAction*, GVariant*, gpointer data) {
 // Hiding the application: all of its windows are minimised.
 void onHide(GSimpleAction*, GVariant*, gpointer data) {
     auto* shell = static_cast<Shell*>(data);
-    for (GList* w = gtk_application_get_windows(shell->application()); w; w = w->next) gtk_window_iconify(GTK_WINDOW(w->data));
+    for (GList* w = gtk_application_get_windows(shell->application()); w; w = w->next)
+        gtk_window_iconify(GTK_WINDOW(w->data));
 }
 
-void onQuit(GSimpleAction*, GVariant*, gpointer data) { g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->application())); }
+void onQuit(GSimpleAction*, GVariant*, gpointer data) {
+    g_application_quit(G_APPLICATION(static_cast<Shell*>(data)->application()));
+}
 
 void onCloseWindow(GSimpleAction*, GVariant*, gpointer data) {
     if (GtkWindow* window = activeWindow(static_cast<Shell*>(data))) gtk_window_close(window);
 }
 
-void onUndo(GSimpleAction*, GVariant*, gpointer data) { withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_UNDO); }
-void onRedo(GSimpleAction*, GVariant*, gpointer data) { withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_REDO); }
-void onCut(GSimpleAction*, GVariant*, gpointer data) { withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_CUT); }
-void onCopy(GSimpleAction*, GVariant*, gpointer data) { withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_COPY); }
-void onPaste(GSimpleAction*, GVariant*, gpointer data) { withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_PASTE); }
+void onUndo(GSimpleAction*, GVariant*, gpointer data) {
+    withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_UNDO);
+}
+void onRedo(GSimpleAction*, GVariant*, gpointer data) {
+    withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_REDO);
+}
+void onCut(GSimpleAction*, GVariant*, gpointer data) {
+    withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_CUT);
+}
+void onCopy(GSimpleAction*, GVariant*, gpointer data) {
+    withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_COPY);
+}
+void onPaste(GSimpleAction*, GVariant*, gpointer data) {
+    withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_PASTE);
+}
 void onSelectAll(GSimpleAction*, GVariant*, gpointer data) {
     withActiveView(static_cast<Shell*>(data), WEBKIT_EDITING_COMMAND_SELECT_ALL);
 }
@@ -127,9 +140,12 @@ void installMenuBar(Shell& shell) {
                   {section({{about.c_str(), "app.about"}}), section({{hide.c_str(), "app.hide"}}),
                    section({{quit.c_str(), "app.quit"}})});
     appendSubmenu(bar, "File", {section({{"Close Window", "app.close-window"}})});
-    appendSubmenu(bar, "Edit",
-                  {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}),
-                   section({{"Cut", "app.cut"}, {"Copy", "app.copy"}, {"Paste", "app.paste"}, {"Select All", "app.select-all"}})});
+    appendSubmenu(
+        bar, "Edit",
+        {section({{"Undo", "app.undo"}, {"Redo", "app.redo"}}), section({{"Cut", "app.cut"},
+                                                                         {"Copy", "app.copy"},
+                                                                         {"Paste", "app.paste"},
+                                                                         {"Select All", "app.select-all"}})});
     appendSubmenu(bar, "View", {section({{"Full Screen", "app.fullscreen"}})});
     appendSubmenu(bar, "Window",
                   {section({{"Minimize", "app.minimize"}, {"Maximize", "app.maximize"}}),

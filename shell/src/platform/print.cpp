@@ -17,7 +17,10 @@ void onFinished(WebKitPrintOperation* operation, gpointer) {
     GtkPrintSettings* chosen = webkit_print_operation_get_print_settings(operation);
     if (chosen && chosen != sharedPrintSettings()) {
         gtk_print_settings_foreach(
-            chosen, [](const gchar* key, const gchar* value, gpointer) { gtk_print_settings_set(sharedPrintSettings(), key, value); },
+            chosen,
+            [](const gchar* key, const gchar* value, gpointer) {
+                gtk_print_settings_set(sharedPrintSettings(), key, value);
+            },
             nullptr);
     }
     g_object_unref(operation);

@@ -46,7 +46,8 @@ std::optional<std::string> serveShellCommand(Shell& shell, std::string_view comm
 
 }  // namespace
 
-Shell::Shell(ShellBuilder builder, AppContext context) : builder_(std::move(builder)), context_(std::move(context)) {
+Shell::Shell(ShellBuilder builder, AppContext context)
+    : builder_(std::move(builder)), context_(std::move(context)) {
     // Several copies may run at once (tests, a second user session); windows are per process.
     app_ = gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     if (!app_) throw std::runtime_error("the application object could not be created");
@@ -66,8 +67,8 @@ void Shell::onStartup(GApplication*, Shell* self) {
     // The web view's storage (local storage, IndexedDB, caches) is kept per application identity.
     gchar* dataDir = g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr);
     gchar* cacheDir = g_build_filename(g_get_user_cache_dir(), config.identifier.c_str(), nullptr);
-    WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", dataDir,
-                                                                     "base-cache-directory", cacheDir, nullptr);
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", dataDir, "base-cache-directory", cacheDir, nullptr);
     g_free(dataDir);
     g_free(cacheDir);
     self->webContext_ = webkit_web_context_new_with_website_data_manager(data);
@@ -122,7 +123,8 @@ void Shell::registerWindow(const std::string& label, GtkWindow* window) {
     g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget* widget, Shell* self) {
                          std::string gone = self->labelOf(GTK_WINDOW(widget));
                          auto it = self->windows_.find(gone);
-                         if (it != self->windows_.end() && it->second == GTK_WINDOW(widget)) self->windows_.erase(it);
+                         if (it != self->windows_.end() && it->second == GTK_WINDOW(widget))
+                             self->windows_.erase(it);
                      }),
                      this);
 }
@@ -133,7 +135,8 @@ GtkWindow* Shell::findWindow(std::string_view label) const {
 }
 
 std::string Shell::labelOf(GtkWindow* window) const {
-    const char* label = window ? static_cast<const char*>(g_object_get_data(G_OBJECT(window), "velmo-label")) : nullptr;
+    const char* label =
+        window ? static_cast<const char*>(g_object_get_data(G_OBJECT(window), "velmo-label")) : nullptr;
     return label ? label : "";
 }
 

@@ -24,7 +24,8 @@ struct Facility {
 };
 
 // Serves the shell's own commands for the page in `caller`; an error text when the command fails.
-using CommandHandler = std::function<std::optional<std::string>(Shell&, std::string_view command, GtkWindow* caller)>;
+using CommandHandler =
+    std::function<std::optional<std::string>(Shell&, std::string_view command, GtkWindow* caller)>;
 
 // Collects what the application is assembled from before it is built.
 struct ShellBuilder {
@@ -36,7 +37,7 @@ struct ShellBuilder {
 // The running application: its context, the shared web context of every window, and the windows
 // by label. Lives on the main thread.
 class Shell {
-public:
+  public:
     Shell(ShellBuilder builder, AppContext context);
     ~Shell();
     Shell(const Shell&) = delete;
@@ -59,7 +60,7 @@ public:
 
     std::optional<std::string> runCommand(std::string_view command, GtkWindow* caller);
 
-private:
+  private:
     static void onStartup(GApplication* app, Shell* self);
     static void onActivate(GApplication* app, Shell* self);
 

@@ -26,7 +26,8 @@ WebKitWebView* newWebView(Shell& shell) {
                                         shell.webSettings(), nullptr));
 }
 
-GtkWindow* newShellWindow(Shell& shell, const std::string& label, const std::string& title, WebKitWebView* view) {
+GtkWindow* newShellWindow(Shell& shell, const std::string& label, const std::string& title,
+                          WebKitWebView* view) {
     GtkWidget* widget = gtk_application_window_new(shell.application());
     if (!widget) throw std::runtime_error("the window " + label + " could not be created");
     GtkWindow* window = GTK_WINDOW(widget);
@@ -45,7 +46,8 @@ bool isAttachment(WebKitResponsePolicyDecision* decision) {
     WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
     SoupMessageHeaders* headers = response ? webkit_uri_response_get_http_headers(response) : nullptr;
     char* disposition = nullptr;
-    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr)) return false;
+    if (!headers || !soup_message_headers_get_content_disposition(headers, &disposition, nullptr))
+        return false;
     bool attachment = g_ascii_strcasecmp(disposition, "attachment") == 0;
     g_free(disposition);
     return attachment;
@@ -55,7 +57,8 @@ bool isAttachment(WebKitResponsePolicyDecision* decision) {
 // saved as a download instead.
 gboolean decideResponse(WebKitPolicyDecision* decision) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-    if (webkit_response_policy_decision_is_mime_type_supported(response) && !isAttachment(response)) return FALSE;
+    if (webkit_response_policy_decision_is_mime_type_supported(response) && !isAttachment(response))
+        return FALSE;
     webkit_policy_decision_download(decision);
     return TRUE;
 }
@@ -152,7 +155,8 @@ void openMainWindow(Shell& shell) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(onMainDecidePolicy), &shell);
     g_signal_connect(view, "create", G_CALLBACK(onMainCreate), &shell);
 
-    std::string url = config.developmentUrl ? *config.developmentUrl + entry.url : std::string(kAppOrigin) + entry.url;
+    std::string url =
+        config.developmentUrl ? *config.developmentUrl + entry.url : std::string(kAppOrigin) + entry.url;
     webkit_web_view_load_uri(view, url.c_str());
     if (entry.visible) gtk_widget_show_all(GTK_WIDGET(window));
 }

@@ -93,6 +93,10 @@ def test_start_and_russian_text(xvfb, collector, program, artifacts):
       })();
     })""" % json.dumps("Рабочий кабинет"))
     check("Рабочий кабинет и штаб" in text, "cabinet text missing: %r" % text)
+    xvfb.screenshot(os.path.join(artifacts, "cabinet.png"))
+    # window.print goes to the shell's print command (the bridge answers it).
+    printing = collector.run_js(load["id"], "String(window.print).indexOf('print_current') >= 0")
+    check(printing is True, "window.print is not replaced in the main window")
     check(data["secure"] is True, "app pages must be a secure context")
 
     windows = wait_until(lambda: xvfb.visible_windows(), 10, "the main window")
@@ -152,6 +156,8 @@ def test_document_windows(xvfb, collector, main_page):
         check(w == 560 + 20 * i, "document-%d has width %d, the page asked for %d" % (i, w, 560 + 20 * i))
 
     # Same storage as the opener, and the opener keeps a live reference.
+    printing = collector.run_js(docs[1]["id"], "String(window.print).indexOf('print_current') >= 0")
+    check(printing is True, "window.print is not replaced in a document window")
     shared = collector.run_js(docs[1]["id"], "localStorage.getItem('velmo-test-shared')")
     check(shared == "общий", "document window does not share storage: %r" % shared)
     alive = collector.run_js(main_page, "window.__docs.map(function (w) { return !w.closed; }).join()")

@@ -8,7 +8,8 @@ namespace velmo {
 
 const AssetEntry* AssetTable::find(std::string_view key) const noexcept {
     if (slots_.empty() || displacements_.empty()) return nullptr;
-    auto slot = perfectHashSlot(perfectHashHashes(key, seed_), displacements_, static_cast<std::uint32_t>(slots_.size()));
+    auto slot = perfectHashSlot(perfectHashHashes(key, seed_), displacements_,
+                                static_cast<std::uint32_t>(slots_.size()));
     const AssetEntry& entry = slots_[slot];
     return entry.key == key ? &entry : nullptr;
 }
@@ -31,8 +32,8 @@ bool brotliDecompress(std::span<const std::uint8_t> compressed, std::size_t expe
         if (written == out.size()) out.resize(out.size() * 2);
         std::size_t availableOut = out.size() - written;
         auto* nextOut = reinterpret_cast<std::uint8_t*>(out.data()) + written;
-        BrotliDecoderResult result =
-            BrotliDecoderDecompressStream(state.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
+        BrotliDecoderResult result = BrotliDecoderDecompressStream(state.get(), &availableIn, &nextIn,
+                                                                   &availableOut, &nextOut, nullptr);
         written = out.size() - availableOut;
         if (result == BROTLI_DECODER_RESULT_SUCCESS) {
             if (availableIn != 0) {

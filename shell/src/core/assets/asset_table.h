@@ -23,7 +23,7 @@ struct AssetEntry {
 // The embedded web export: entries stored at their perfect-hash slots. Immutable; lookups share
 // nothing and allocate nothing, so any number run at once.
 class AssetTable {
-public:
+  public:
     AssetTable(std::span<const AssetEntry> slots, std::span<const Displacement> displacements,
                std::uint64_t seed) noexcept
         : slots_(slots), displacements_(displacements), seed_(seed) {}
@@ -31,7 +31,7 @@ public:
     const AssetEntry* find(std::string_view key) const noexcept;
     std::span<const AssetEntry> entries() const noexcept { return slots_; }
 
-private:
+  private:
     std::span<const AssetEntry> slots_;
     std::span<const Displacement> displacements_;
     std::uint64_t seed_;

@@ -7,20 +7,24 @@ namespace velmo {
 namespace {
 
 bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic, std::size_t offset = 0) {
-    return bytes.size() >= offset + magic.size() && std::memcmp(bytes.data() + offset, magic.data(), magic.size()) == 0;
+    return bytes.size() >= offset + magic.size() &&
+           std::memcmp(bytes.data() + offset, magic.data(), magic.size()) == 0;
 }
 
-char upper(std::uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c); }
+char upper(std::uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : static_cast<char>(c);
+}
 
 // The opening tags by which an HTML document is recognised: the tag, then a space or ">".
 bool looksLikeHtml(std::span<const std::uint8_t> bytes) {
     std::size_t i = 0;
     if (startsWith(bytes, "\xEF\xBB\xBF")) i = 3;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == '\f'))
+    while (i < bytes.size() &&
+           (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == '\f'))
         ++i;
     static constexpr std::array<std::string_view, 17> tags = {
-        "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE",
-        "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P", "<!--"};
+        "<!DOCTYPE HTML", "<HTML",  "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE", "<A",
+        "<STYLE",         "<TITLE", "<B",    "<BODY",   "<BR",     "<P",  "<!--"};
     for (std::string_view tag : tags) {
         if (bytes.size() < i + tag.size() + 1) continue;
         bool match = true;
@@ -41,7 +45,8 @@ bool looksLikeXml(std::span<const std::uint8_t> bytes) {
 bool looksLikeMp3(std::span<const std::uint8_t> bytes) {
     if (startsWith(bytes, "ID3")) return true;
     // An MPEG audio frame header: 11 sync bits, then MPEG-1 layer III (with or without CRC).
-    return bytes.size() >= 2 && bytes[0] == 0xFF && (bytes[1] == 0xFB || bytes[1] == 0xFA || bytes[1] == 0xF3 || bytes[1] == 0xF2);
+    return bytes.size() >= 2 && bytes[0] == 0xFF &&
+           (bytes[1] == 0xFB || bytes[1] == 0xFA || bytes[1] == 0xF3 || bytes[1] == 0xF2);
 }
 
 }  // namespace

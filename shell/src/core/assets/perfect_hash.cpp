@@ -84,7 +84,8 @@ PerfectHashHashes perfectHashHashes(std::string_view key, std::uint64_t seed) no
     }
     std::uint64_t a = mix(h);
     std::uint64_t b = mix(a ^ 0x9e3779b97f4a7c15ULL);
-    return {static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)};
+    return {static_cast<std::uint32_t>(a >> 32), static_cast<std::uint32_t>(a),
+            static_cast<std::uint32_t>(b)};
 }
 
 std::optional<PerfectHash> buildPerfectHash(std::span<const std::string_view> keys) {

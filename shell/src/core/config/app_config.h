@@ -49,7 +49,7 @@ struct AppConfig {
     std::string packageName;
     std::string description;
     std::vector<WindowConfig> windows;
-    std::optional<std::string> developmentUrl;        // development builds only
+    std::optional<std::string> developmentUrl;         // development builds only
     std::optional<std::string> contentSecurityPolicy;  // none: pages are served as stored
     UpdateSettings updates;
     AccessControlList acl;

@@ -11,7 +11,8 @@ AppContext buildAppContext(const BuildSettings& settings, const AssetTable& asse
     AppContext context;
     context.config = makeAppConfig(settings);
     auto version = SemVer::parse(context.config.version);
-    if (!version) throw std::runtime_error("the version \"" + context.config.version + "\" is not a semantic version");
+    if (!version)
+        throw std::runtime_error("the version \"" + context.config.version + "\" is not a semantic version");
     context.version = *version;
     if (context.config.windows.empty()) throw std::runtime_error("the configuration has no window");
     context.assets = &assets;

@@ -25,7 +25,7 @@ struct StartupFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
+inline constexpr std::size_t kContextThreadStack = std::size_t{8} * 1024 * 1024;
 inline constexpr int kStartupFailureStatus = 101;
 
 // Runs `build` on a dedicated thread with an 8 MiB stack and waits for it. Throws StartupFailure

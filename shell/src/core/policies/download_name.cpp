@@ -31,9 +31,11 @@ std::string plainDownloadName(std::string_view proposed) {
     if (name.empty()) return "download";
     if (name.size() > kMaxNameBytes) {
         size_t dot = name.find('.');
-        std::string_view ext = dot == std::string::npos ? std::string_view{} : std::string_view(name).substr(dot);
+        std::string_view ext =
+            dot == std::string::npos ? std::string_view{} : std::string_view(name).substr(dot);
         if (ext.size() > kMaxExtensionBytes) ext = {};
-        std::string_view stem = std::string_view(name).substr(0, dot == std::string::npos || ext.empty() ? name.size() : dot);
+        std::string_view stem =
+            std::string_view(name).substr(0, dot == std::string::npos || ext.empty() ? name.size() : dot);
         name = std::string(cutUtf8(stem, kMaxNameBytes - ext.size())) + std::string(ext);
     }
     return name;
@@ -45,7 +47,8 @@ std::string freeDownloadName(const std::string& name, const std::function<bool(c
     std::string stem = name.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string{} : name.substr(dot);
     for (unsigned long n = 1;; ++n) {
-        std::string candidate = stem + " (" + std::to_string(n) + ")" + ext;
+        std::string candidate = stem;
+        candidate.append(" (").append(std::to_string(n)).append(")").append(ext);
         if (!taken(candidate)) return candidate;
     }
 }

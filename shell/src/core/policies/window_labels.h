@@ -9,10 +9,10 @@ namespace velmo {
 // Numbers document windows in the order of the requests. A number is taken in one atomic step and
 // never given back, also when its window closes or fails to open.
 class WindowCounter {
-public:
+  public:
     std::uint64_t take() noexcept { return next_.fetch_add(1, std::memory_order_relaxed); }
 
-private:
+  private:
     std::atomic<std::uint64_t> next_{1};
 };
 

@@ -13,7 +13,7 @@ namespace velmo {
 // A small fixed set of worker threads that runs posted tasks in the order they were posted.
 // Tasks must not block on the main thread; whatever touches a window is posted back there.
 class WorkerPool {
-public:
+  public:
     explicit WorkerPool(std::size_t threads);
     ~WorkerPool();  // finishes the queued tasks, then joins
     WorkerPool(const WorkerPool&) = delete;
@@ -21,7 +21,7 @@ public:
 
     void post(std::function<void()> task);
 
-private:
+  private:
     void work();
 
     std::mutex mutex_;

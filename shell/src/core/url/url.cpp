@@ -78,7 +78,8 @@ std::string originOf(std::string_view url) {
     if (!parsed || !parsed->host) return {};
     std::size_t start = url.find("//") + 2;
     std::size_t end = url.find_first_of("/?#\\", start);
-    std::string_view authority = url.substr(start, end == std::string_view::npos ? url.size() - start : end - start);
+    std::string_view authority =
+        url.substr(start, end == std::string_view::npos ? url.size() - start : end - start);
     if (std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
     std::string out = parsed->scheme + "://";
     for (char c : authority) out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);

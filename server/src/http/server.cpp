@@ -7,6 +7,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
+#include <array>
+#include <limits>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -69,6 +71,8 @@ private:
     void read_head() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(options_.header_limit));
+        // The body limit is chosen once the head is known (on_head); until then nothing is refused for it.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         stream_.expires_after(options_.idle_timeout);
         bhttp::async_read_header(stream_, buffer_, *parser_,
                                  [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
@@ -116,17 +120,27 @@ private:
         live::start_socket_session(std::move(stream_), parser_->release(), hub_, std::get<Caller>(decision));
     }
 
-    // Answers and closes: the rest of the stream cannot be trusted to hold the next request.
+    // Answers and closes: the rest of the stream cannot be trusted to hold the next request. What the
+    // client still sends is read and dropped for a moment, so closing does not reset the connection
+    // before the client has read the answer.
     void refuse(int status, const char* code, const char* message) {
         if (head_.method.empty()) {
             started_ = std::chrono::steady_clock::now();
             head_.method = "-";
             head_.path = "-";
         }
-        write(error_response(status, code, message), false);
+        write(error_response(status, code, message), false, true);
     }
 
-    void write(Response response, bool keep_alive) {
+    void drain() {
+        stream_.async_read_some(net::buffer(drain_buffer_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+            self->drained_ += n;
+            if (ec || self->drained_ > kMaxDrain) return self->close();
+            self->drain();
+        });
+    }
+
+    void write(Response response, bool keep_alive, bool drain_after = false) {
         auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
         res->result(static_cast<unsigned>(response.status));
         res->version(11);
@@ -138,7 +152,14 @@ private:
         if (head_only) res->body().clear();  // the length stays that of the GET answer
         log(response.status);
         stream_.expires_after(options_.body_timeout);
-        bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
+        bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive, drain_after](beast::error_code ec,
+                                                                                                 std::size_t) {
+            if (!ec && drain_after) {
+                beast::error_code ignored;
+                self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                self->stream_.expires_after(std::chrono::seconds(2));
+                return self->drain();
+            }
             if (ec || !keep_alive) return self->shutdown();
             self->head_ = Request{};
             self->read_head();
@@ -160,6 +181,10 @@ private:
         stream_.close();
     }
 
+    void close() { stream_.close(); }
+
+    static constexpr std::size_t kMaxDrain = 64 * 1024 * 1024;
+
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -169,6 +194,8 @@ private:
     std::string remote_;
     Request head_;
     std::chrono::steady_clock::time_point started_;
+    std::array<char, 16 * 1024> drain_buffer_{};
+    std::size_t drained_ = 0;
 };
 
 }  // namespace

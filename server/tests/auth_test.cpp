@@ -14,8 +14,9 @@ using namespace velmo::test;
 using AuthTest = ApiTest;
 
 TEST_F(AuthTest, PasswordSignInReturnsTheSessionAndRefusesWrongCredentials) {
-    const auto res = client.send_json("POST", "/api/v1/auth/login",
-                                      {{"login", "  Dispatcher@Demo.Velmo.Test "}, {"password", kDemoPassword}});
+    const auto res =
+        client.send_json("POST", "/api/v1/auth/login",
+                         {{"login", "  Dispatcher@Demo.Velmo.Test "}, {"password", kDemoPassword}});
     ASSERT_EQ(res.status, 200) << res.body;
     const auto json = res.json();
     EXPECT_EQ(json["company"], "demo");
@@ -35,10 +36,15 @@ TEST_F(AuthTest, PasswordSignInReturnsTheSessionAndRefusesWrongCredentials) {
         const char* code;
     };
     for (const auto& c : std::vector<Case>{
-             {{{"login", "dispatcher@demo.velmo.test"}, {"password", "wrong-password"}}, 401, "auth/invalid_credentials"},
-             {{{"login", "nobody@demo.velmo.test"}, {"password", kDemoPassword}}, 401, "auth/invalid_credentials"},
+             {{{"login", "dispatcher@demo.velmo.test"}, {"password", "wrong-password"}},
+              401,
+              "auth/invalid_credentials"},
+             {{{"login", "nobody@demo.velmo.test"}, {"password", kDemoPassword}},
+              401,
+              "auth/invalid_credentials"},
              {{{"login", "dispatcher@demo.velmo.test"}}, 400, "request/invalid_field"},
-             {{{"login", "dispatcher@demo.velmo.test"}, {"password", kDemoPassword}, {"company", "podem"}}, 403,
+             {{{"login", "dispatcher@demo.velmo.test"}, {"password", kDemoPassword}, {"company", "podem"}},
+              403,
               "auth/company_forbidden"},
          }) {
         const auto refused = client.send_json("POST", "/api/v1/auth/login", c.body);
@@ -50,18 +56,21 @@ TEST_F(AuthTest, PasswordSignInReturnsTheSessionAndRefusesWrongCredentials) {
 }
 
 TEST_F(AuthTest, APersonInTwoCompaniesChoosesOne) {
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/memberships",
-                               {{"login", "director@demo.velmo.test"}, {"company", "podem"}, {"roles", {"director"}}})
-                  .status,
-              200);
-    const auto choice = client.send_json("POST", "/api/v1/auth/login",
-                                         {{"login", "director@demo.velmo.test"}, {"password", kDemoPassword}});
+    ASSERT_EQ(
+        client
+            .send_json("POST", "/api/v1/_test/memberships",
+                       {{"login", "director@demo.velmo.test"}, {"company", "podem"}, {"roles", {"director"}}})
+            .status,
+        200);
+    const auto choice = client.send_json(
+        "POST", "/api/v1/auth/login", {{"login", "director@demo.velmo.test"}, {"password", kDemoPassword}});
     ASSERT_EQ(choice.status, 200);
     const auto answer = choice.json();
     EXPECT_EQ(answer["requires_company_selection"], true);
     EXPECT_FALSE(answer.contains("access_token"));
     std::set<std::string> companies;
-    for (const auto& c : answer["companies"]) companies.insert(c["schema_name"].get<std::string>() + "=" + c["company_name"].get<std::string>());
+    for (const auto& c : answer["companies"])
+        companies.insert(c["schema_name"].get<std::string>() + "=" + c["company_name"].get<std::string>());
     EXPECT_EQ(companies, (std::set<std::string>{"demo=ООО «Лифт-Сервис Юг»", "podem=ООО «Подъем»"}));
 
     const auto in_podem = sign_in(client, "director@demo.velmo.test", kDemoPassword, "podem");
@@ -91,7 +100,8 @@ TEST_F(AuthTest, BearerTokensAreCheckedOnEveryCallOutsideAuth) {
              {{{"Authorization", "Basic " + me.access}}, "auth/unauthorized"},
              {{{"Authorization", "Bearer " + expired}}, "auth/token_expired"},
          }) {
-        for (const char* path : {"/api/v1/users/me", "/api/v1/users/me/capabilities", "/api/v1/company/consent"}) {
+        for (const char* path :
+             {"/api/v1/users/me", "/api/v1/users/me/capabilities", "/api/v1/company/consent"}) {
             const auto res = client.request("GET", path, "", c.headers);
             EXPECT_EQ(res.status, 401) << path;
             EXPECT_EQ(res.json()["code"], c.code) << path;
@@ -131,9 +141,11 @@ TEST_F(AuthTest, RefreshRotatesTheTokenAndRefusesAReusedOne) {
     EXPECT_EQ(reused.status, 401);
     EXPECT_EQ(reused.json()["code"], "auth/refresh_token_reused");
     // The rotated token still works once.
-    const auto next = client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", result["refresh_token"]}});
+    const auto next =
+        client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", result["refresh_token"]}});
     EXPECT_EQ(next.status, 200);
-    for (const nlohmann::json& body : {nlohmann::json::object(), nlohmann::json{{"refresh_token", "made-up"}}}) {
+    for (const nlohmann::json& body :
+         {nlohmann::json::object(), nlohmann::json{{"refresh_token", "made-up"}}}) {
         const auto refused = client.send_json("POST", "/api/v1/auth/refresh", body);
         EXPECT_EQ(refused.status, 401) << body;
         EXPECT_EQ(refused.json()["code"], "auth/invalid_refresh_token") << body;
@@ -154,7 +166,8 @@ TEST_F(AuthTest, CapabilitiesFollowRolesAndTheirVersionGrows) {
     const auto refused = client.send_json("PUT", target, {{"roles", {"admin"}}}, mechanic.access);
     EXPECT_EQ(refused.status, 403);
     EXPECT_EQ(refused.json()["code"], "forbidden");
-    const auto changed = client.send_json("PUT", target, {{"roles", {"mechanic", "dispatcher"}}}, admin.access);
+    const auto changed =
+        client.send_json("PUT", target, {{"roles", {"mechanic", "dispatcher"}}}, admin.access);
     ASSERT_EQ(changed.status, 200) << changed.body;
     EXPECT_EQ(changed.json()["availableRoles"], nlohmann::json::array({"dispatcher", "mechanic"}));
 
@@ -168,9 +181,10 @@ TEST_F(AuthTest, CapabilitiesFollowRolesAndTheirVersionGrows) {
         int status;
         const char* code;
     };
-    for (const auto& c : std::vector<Case>{{{{"roles", nlohmann::json::array()}}, 400, "request/invalid_field"},
-                                           {{{"roles", {"pilot"}}}, 400, "users/unknown_role"},
-                                           {{{"roles", "admin"}}, 400, "request/invalid_field"}}) {
+    for (const auto& c :
+         std::vector<Case>{{{{"roles", nlohmann::json::array()}}, 400, "request/invalid_field"},
+                           {{{"roles", {"pilot"}}}, 400, "users/unknown_role"},
+                           {{{"roles", "admin"}}, 400, "request/invalid_field"}}) {
         const auto res = client.send_json("PUT", target, c.body, admin.access);
         EXPECT_EQ(res.status, c.status) << c.body;
         EXPECT_EQ(res.json()["code"], c.code) << c.body;
@@ -185,26 +199,30 @@ TEST_F(AuthTest, CapabilitiesFollowRolesAndTheirVersionGrows) {
 TEST_F(AuthTest, ConsentIsAskedUntilAccepted) {
     const auto me = sign_in(client, "director@demo.velmo.test");
     EXPECT_EQ(client.get("/api/v1/company/consent", me.access).json()["needs_pdn"], false);
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/memberships",
-                               {{"login", "director@demo.velmo.test"}, {"company", "demo"}, {"pdnAccepted", false}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        client
+            .send_json("POST", "/api/v1/_test/memberships",
+                       {{"login", "director@demo.velmo.test"}, {"company", "demo"}, {"pdnAccepted", false}})
+            .status,
+        200);
     const auto needed = client.get("/api/v1/company/consent", me.access).json();
     EXPECT_EQ(needed["needs_pdn"], true);
     ASSERT_EQ(needed["documents"].size(), 1u);
-    for (const char* field : {"doc_type", "title", "url", "version", "bound", "pending_version", "pending_accepted",
-                              "pending_effective_from"}) {
+    for (const char* field : {"doc_type", "title", "url", "version", "bound", "pending_version",
+                              "pending_accepted", "pending_effective_from"}) {
         EXPECT_TRUE(needed["documents"][0].contains(field)) << field;
     }
-    const auto accepted = client.send_json("POST", "/api/v1/company/accept-pdn", nlohmann::json::object(), me.access);
+    const auto accepted =
+        client.send_json("POST", "/api/v1/company/accept-pdn", nlohmann::json::object(), me.access);
     ASSERT_EQ(accepted.status, 200);
     EXPECT_EQ(accepted.json()["needs_pdn"], false);
     EXPECT_EQ(client.get("/api/v1/company/consent", me.access).json()["needs_pdn"], false);
 }
 
 TEST_F(AuthTest, ChangingThePasswordChecksTheCurrentOneAndTheNewOne) {
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/users",
-                               {{"login", "mechanic1@demo.velmo.test"}, {"passwordChangeRequired", true}})
+    ASSERT_EQ(client
+                  .send_json("POST", "/api/v1/_test/users",
+                             {{"login", "mechanic1@demo.velmo.test"}, {"passwordChangeRequired", true}})
                   .status,
               204);
     const auto me = sign_in(client, "mechanic1@demo.velmo.test");
@@ -216,23 +234,32 @@ TEST_F(AuthTest, ChangingThePasswordChecksTheCurrentOneAndTheNewOne) {
         const char* reason;
     };
     for (const auto& c : std::vector<Case>{
-             {{{"oldPassword", "wrong-one"}, {"newPassword", "Новый-пароль-1"}}, "invalid_current_password", ""},
+             {{{"oldPassword", "wrong-one"}, {"newPassword", "Новый-пароль-1"}},
+              "invalid_current_password",
+              ""},
              {{{"oldPassword", kDemoPassword}, {"newPassword", "12345"}}, "auth/weak_password", "too_short"},
-             {{{"oldPassword", kDemoPassword}, {"newPassword", "qwerty123"}}, "auth/weak_password", "too_common"},
-             {{{"oldPassword", kDemoPassword}, {"newPassword", "x-mechanic1-x"}}, "auth/weak_password", "contains_login"},
-             {{{"oldPassword", kDemoPassword}, {"newPassword", kDemoPassword}}, "auth/password_unchanged", ""},
+             {{{"oldPassword", kDemoPassword}, {"newPassword", "qwerty123"}},
+              "auth/weak_password",
+              "too_common"},
+             {{{"oldPassword", kDemoPassword}, {"newPassword", "x-mechanic1-x"}},
+              "auth/weak_password",
+              "contains_login"},
+             {{{"oldPassword", kDemoPassword}, {"newPassword", kDemoPassword}},
+              "auth/password_unchanged",
+              ""},
          }) {
         const auto res = client.send_json("POST", path, c.body, me.access);
         EXPECT_EQ(res.status, 400) << c.body;
         EXPECT_EQ(res.json()["code"], c.code) << c.body;
         EXPECT_EQ(res.json().value("reason", ""), c.reason) << c.body;
     }
-    const auto ok = client.send_json("POST", path, {{"oldPassword", kDemoPassword}, {"newPassword", "Новый-пароль-1"}},
-                                     me.access);
+    const auto ok = client.send_json(
+        "POST", path, {{"oldPassword", kDemoPassword}, {"newPassword", "Новый-пароль-1"}}, me.access);
     EXPECT_EQ(ok.status, 204);
     EXPECT_EQ(client.get("/api/v1/users/me", me.access).json()["passwordChangeRequired"], false);
-    EXPECT_EQ(client.send_json("POST", "/api/v1/auth/login",
-                               {{"login", "mechanic1@demo.velmo.test"}, {"password", kDemoPassword}})
+    EXPECT_EQ(client
+                  .send_json("POST", "/api/v1/auth/login",
+                             {{"login", "mechanic1@demo.velmo.test"}, {"password", kDemoPassword}})
                   .status,
               401);
     sign_in(client, "mechanic1@demo.velmo.test", "Новый-пароль-1");
@@ -251,8 +278,11 @@ TEST_F(AuthTest, ChangingThePasswordChecksTheCurrentOneAndTheNewOne) {
 TEST_F(AuthTest, ASuspendedCompanyAnswersItsPeople403) {
     const auto admin = sign_in(client, "admin@demo.velmo.test");
     const auto other = sign_in(client, "admin@podem.velmo.test");
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/companies/demo/status", {{"status", "suspended"}}).status, 204);
-    for (const char* path : {"/api/v1/users/me", "/api/v1/users/me/capabilities", "/api/v1/company/consent"}) {
+    ASSERT_EQ(
+        client.send_json("POST", "/api/v1/_test/companies/demo/status", {{"status", "suspended"}}).status,
+        204);
+    for (const char* path :
+         {"/api/v1/users/me", "/api/v1/users/me/capabilities", "/api/v1/company/consent"}) {
         const auto res = client.get(path, admin.access);
         EXPECT_EQ(res.status, 403) << path;
         EXPECT_EQ(res.json()["code"], "tenant_suspended") << path;
@@ -261,24 +291,27 @@ TEST_F(AuthTest, ASuspendedCompanyAnswersItsPeople403) {
     // Signing in still works and says so, so the cabinet can show the suspension.
     EXPECT_EQ(sign_in(client, "dispatcher@demo.velmo.test").result["scope"], "support");
 
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/companies/demo/status", {{"status", "active"}}).status, 204);
+    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/companies/demo/status", {{"status", "active"}}).status,
+              204);
     EXPECT_EQ(client.get("/api/v1/users/me", admin.access).status, 200);
 }
 
 TEST_F(AuthTest, TheProfileCanBeEditedWithinLimits) {
     const auto me = sign_in(client, "dispatcher@demo.velmo.test");
-    const auto ok = client.send_json("PATCH", "/api/v1/users/me", {{"name", "  Марина Ковалёва "}, {"phone", "+7 (900) 123-45-67"}},
-                                     me.access);
+    const auto ok =
+        client.send_json("PATCH", "/api/v1/users/me",
+                         {{"name", "  Марина Ковалёва "}, {"phone", "+7 (900) 123-45-67"}}, me.access);
     ASSERT_EQ(ok.status, 200) << ok.body;
     EXPECT_EQ(ok.json()["name"], "Марина Ковалёва");
     EXPECT_EQ(ok.json()["phone"], "+7 (900) 123-45-67");
     EXPECT_EQ(client.get("/api/v1/users/me", me.access).json()["name"], "Марина Ковалёва");
 
-    for (const nlohmann::json& body : std::vector<nlohmann::json>{{{"name", ""}},
-                                                                  {{"name", std::string(151, 'a')}},
-                                                                  {{"name", 5}},
-                                                                  {{"phone", "call me"}},
-                                                                  {{"avatarUrl", "/api/v1/files/unknownkey"}}}) {
+    for (const nlohmann::json& body :
+         std::vector<nlohmann::json>{{{"name", ""}},
+                                     {{"name", std::string(151, 'a')}},
+                                     {{"name", 5}},
+                                     {{"phone", "call me"}},
+                                     {{"avatarUrl", "/api/v1/files/unknownkey"}}}) {
         const auto res = client.send_json("PATCH", "/api/v1/users/me", body, me.access);
         EXPECT_EQ(res.status, 400) << body;
         EXPECT_EQ(res.json()["code"], "request/invalid_field") << body;

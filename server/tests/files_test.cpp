@@ -12,13 +12,13 @@ struct Upload {
 };
 
 std::string form(const std::string& boundary, const Upload& u) {
-    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\n" + u.context + "\r\n--" +
-           boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + u.name +
+    return "--" + boundary + "\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\n" + u.context +
+           "\r\n--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + u.name +
            "\"\r\nContent-Type: " + u.type + "\r\n\r\n" + u.content + "\r\n--" + boundary + "--\r\n";
 }
 
-HttpResult upload(HttpClient& client, const std::string& token, const Upload& u, const std::string& boundary = "----b",
-                  const Headers& extra = {}) {
+HttpResult upload(HttpClient& client, const std::string& token, const Upload& u,
+                  const std::string& boundary = "----b", const Headers& extra = {}) {
     Headers headers{{"Authorization", "Bearer " + token},
                     {"Content-Type", "multipart/form-data; boundary=" + boundary}};
     headers.insert(headers.end(), extra.begin(), extra.end());
@@ -42,7 +42,8 @@ TEST_F(FilesTest, AnUploadIsReadBackWithItsTypeThroughTheHeaderOrTheLink) {
     EXPECT_EQ(json["name"], "акт №5.pdf");
     EXPECT_EQ(key.find_first_not_of("abcdefghijklmnopqrstuvwxyz234567"), std::string::npos);
 
-    for (const auto& got : {client.get(json["url"], me.access), client.get(json["url"].get<std::string>() + "?token=" + me.access)}) {
+    for (const auto& got : {client.get(json["url"], me.access),
+                            client.get(json["url"].get<std::string>() + "?token=" + me.access)}) {
         EXPECT_EQ(got.status, 200);
         EXPECT_EQ(got.body, content);
         EXPECT_EQ(got.header("content-type"), "application/pdf");
@@ -66,7 +67,8 @@ TEST_F(FilesTest, AnUploadIsReadBackWithItsTypeThroughTheHeaderOrTheLink) {
              {"bytes=20-30", 416, "bytes */20", ""},
              {"bytes=oops", 200, "", content},
          }) {
-        const auto got = client.request("GET", json["url"], "", {{"Authorization", "Bearer " + me.access}, {"Range", c.range}});
+        const auto got = client.request("GET", json["url"], "",
+                                        {{"Authorization", "Bearer " + me.access}, {"Range", c.range}});
         EXPECT_EQ(got.status, c.status) << c.range;
         EXPECT_EQ(got.header("content-range"), c.content_range) << c.range;
         if (c.status != 416) EXPECT_EQ(got.body, c.body) << c.range;
@@ -85,10 +87,10 @@ TEST_F(FilesTest, UploadedPagesAreOnlyDownloadedAndBadFormsAreRefused) {
     EXPECT_EQ(image.json()["name"], "photo.png");
     EXPECT_EQ(client.get(image.json()["url"], me.access).header("content-type"), "image/png");
 
-    const auto no_file = client.request("POST", "/api/v1/upload",
-                                        "--b\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\nticket\r\n--b--\r\n",
-                                        {{"Authorization", "Bearer " + me.access},
-                                         {"Content-Type", "multipart/form-data; boundary=b"}});
+    const auto no_file = client.request(
+        "POST", "/api/v1/upload",
+        "--b\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\nticket\r\n--b--\r\n",
+        {{"Authorization", "Bearer " + me.access}, {"Content-Type", "multipart/form-data; boundary=b"}});
     EXPECT_EQ(no_file.status, 400);
     EXPECT_EQ(no_file.json()["code"], "files/file_missing");
     const auto not_form = client.send_json("POST", "/api/v1/upload", {{"file", "x"}}, me.access);
@@ -105,19 +107,26 @@ TEST_F(FilesTest, ARepeatedUploadWithTheSameKeyGivesTheSameFileWhateverTheBounda
     ASSERT_EQ(repeat.status, 201);
     EXPECT_EQ(repeat.json()["fileKey"], first.json()["fileKey"]);
     EXPECT_EQ(repeat.header("idempotent-replayed"), "true");
-    const auto other = upload(client, me.access, {"фото.jpg", "image/jpeg", std::string(3000, 'k')}, "----x", key);
+    const auto other =
+        upload(client, me.access, {"фото.jpg", "image/jpeg", std::string(3000, 'k')}, "----x", key);
     EXPECT_EQ(other.status, 422);
     // Without a key every upload is a new file.
-    EXPECT_NE(upload(client, me.access, file).json()["fileKey"], upload(client, me.access, file).json()["fileKey"]);
+    EXPECT_NE(upload(client, me.access, file).json()["fileKey"],
+              upload(client, me.access, file).json()["fileKey"]);
 }
 
 TEST(FilesLimit, AnUploadOverTheLimitIsRefused) {
     ServerProcess server({"--upload-limit", "1"});
     HttpClient client(server.port());
     const auto me = sign_in(client, "mechanic2@demo.velmo.test");
-    const auto big = upload(client, me.access, {"big.bin", "application/octet-stream", std::string(1100 * 1024, 'x')});
+    const auto big =
+        upload(client, me.access,
+               {"big.bin", "application/octet-stream", std::string(std::size_t{1100} * 1024, 'x')});
     EXPECT_EQ(big.status, 413);
     EXPECT_EQ(big.json()["code"], "request/too_large");
     HttpClient fresh(server.port());
-    EXPECT_EQ(upload(fresh, me.access, {"small.bin", "application/octet-stream", std::string(900 * 1024, 'x')}).status, 201);
+    EXPECT_EQ(upload(fresh, me.access,
+                     {"small.bin", "application/octet-stream", std::string(std::size_t{900} * 1024, 'x')})
+                  .status,
+              201);
 }

@@ -1,4 +1,5 @@
-// What every caller relies on: CORS, errors as JSON, limits, keep-alive, idempotency, the web export, the log.
+// What every caller relies on: CORS, errors as JSON, limits, keep-alive, idempotency, the web export, the
+// log.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,14 +11,16 @@ using namespace velmo::test;
 using HttpContractTest = ApiTest;
 
 TEST_F(HttpContractTest, CorsPreflightAndHeadersForAllowedOriginsOnly) {
-    const auto preflight = client.request("OPTIONS", "/api/v1/users/me", "",
-                                          {{"Origin", "app://localhost"},
-                                           {"Access-Control-Request-Method", "PATCH"},
-                                           {"Access-Control-Request-Headers", "authorization, idempotency-key"}});
+    const auto preflight =
+        client.request("OPTIONS", "/api/v1/users/me", "",
+                       {{"Origin", "app://localhost"},
+                        {"Access-Control-Request-Method", "PATCH"},
+                        {"Access-Control-Request-Headers", "authorization, idempotency-key"}});
     EXPECT_EQ(preflight.status, 204);
     EXPECT_EQ(preflight.header("access-control-allow-origin"), "app://localhost");
     const std::string allowed = preflight.header("access-control-allow-headers");
-    for (const char* h : {"Authorization", "Content-Type", "Idempotency-Key", "Range", "X-Telegram-Init-Data"}) {
+    for (const char* h :
+         {"Authorization", "Content-Type", "Idempotency-Key", "Range", "X-Telegram-Init-Data"}) {
         EXPECT_NE(allowed.find(h), std::string::npos) << h;
     }
     EXPECT_NE(preflight.header("access-control-allow-methods").find("PATCH"), std::string::npos);
@@ -30,8 +33,9 @@ TEST_F(HttpContractTest, CorsPreflightAndHeadersForAllowedOriginsOnly) {
         EXPECT_NE(exposed.find(h), std::string::npos) << h;
     }
 
-    const auto foreign = client.request("OPTIONS", "/api/v1/users/me", "",
-                                        {{"Origin", "https://evil.example"}, {"Access-Control-Request-Method", "GET"}});
+    const auto foreign =
+        client.request("OPTIONS", "/api/v1/users/me", "",
+                       {{"Origin", "https://evil.example"}, {"Access-Control-Request-Method", "GET"}});
     EXPECT_EQ(foreign.status, 403);
     EXPECT_EQ(foreign.header("access-control-allow-origin"), "");
     EXPECT_EQ(client.request("GET", "/api/v1/users/me", "", {{"Origin", "https://evil.example"}})
@@ -61,9 +65,10 @@ TEST_F(HttpContractTest, ErrorsAreJsonWithCodesAndLimitsHold) {
         EXPECT_FALSE(res.json()["message"].get<std::string>().empty());
     }
     // A body announced larger than the limit is refused before it is read.
-    const std::string raw = raw_exchange(server.port(),
-                                         "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
-                                         "Content-Length: 50000000\r\n\r\n{");
+    const std::string raw =
+        raw_exchange(server.port(),
+                     "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                     "Content-Length: 50000000\r\n\r\n{");
     EXPECT_EQ(raw.rfind("HTTP/1.1 413", 0), 0u) << raw;
     EXPECT_EQ(raw_exchange(server.port(), "NOT-HTTP\r\n\r\n").rfind("HTTP/1.1 400", 0), 0u);
     // The server is still serving.
@@ -79,17 +84,22 @@ TEST_F(HttpContractTest, KeepAliveServesSeveralRequestsOnOneConnection) {
 TEST_F(HttpContractTest, IdempotencyReplaysTheFirstAnswerAndRefusesAnotherRequest) {
     const auto me = sign_in(client, "director@demo.velmo.test");
     const velmo::test::Headers key{{"Idempotency-Key", "c0ffee00-0000-4000-8000-000000000001"}};
-    const auto first = client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Первый"}}, me.access, key);
+    const auto first =
+        client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Первый"}}, me.access, key);
     ASSERT_EQ(first.status, 200);
     // The row moves on under another key; a repeat of the first key still gets the first answer.
-    ASSERT_EQ(client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Второй"}}, me.access).status, 200);
-    const auto repeat = client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Первый"}}, me.access, key);
+    ASSERT_EQ(client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Второй"}}, me.access).status,
+              200);
+    const auto repeat =
+        client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Первый"}}, me.access, key);
     EXPECT_EQ(repeat.status, 200);
     EXPECT_EQ(repeat.body, first.body);
     EXPECT_EQ(repeat.header("idempotent-replayed"), "true");
-    EXPECT_EQ(client.get("/api/v1/users/me", me.access).json()["name"], "Андрей Второй") << "a replay does not run again";
+    EXPECT_EQ(client.get("/api/v1/users/me", me.access).json()["name"], "Андрей Второй")
+        << "a replay does not run again";
 
-    const auto mismatch = client.send_json("PATCH", "/api/v1/users/me", {{"name", "Другое имя"}}, me.access, key);
+    const auto mismatch =
+        client.send_json("PATCH", "/api/v1/users/me", {{"name", "Другое имя"}}, me.access, key);
     EXPECT_EQ(mismatch.status, 422);
     EXPECT_EQ(mismatch.json()["code"], "request/idempotency_mismatch");
 
@@ -129,7 +139,8 @@ TEST(HttpStatic, TheWebExportIsServedBesideTheApi) {
              {"/fonts/a.woff2", "wOF2", "font/woff2"},
              {"/404", "not found page", "text/html; charset=utf-8"},
              {"/legal/privacy/", "<!doctype html><title>redirect</title>", "text/html; charset=utf-8"},
-             {"/%2e%2e/%2e%2e/etc/passwd", "<!doctype html><title>redirect</title>", "text/html; charset=utf-8"},
+             {"/%2e%2e/%2e%2e/etc/passwd", "<!doctype html><title>redirect</title>",
+              "text/html; charset=utf-8"},
          }) {
         const auto res = client.get(c.path);
         EXPECT_EQ(res.status, 200) << c.path;

@@ -10,7 +10,8 @@ namespace {
 
 std::string upload_body(const std::string& boundary, const std::string& content) {
     return "--" + boundary +
-           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"act.txt\"\r\nContent-Type: text/plain\r\n\r\n" +
+           "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"act.txt\"\r\nContent-Type: "
+           "text/plain\r\n\r\n" +
            content + "\r\n--" + boundary + "--\r\n";
 }
 
@@ -23,9 +24,9 @@ TEST_F(IsolationTest, AnotherCompanysRowsAreNotFound) {
     const auto demo_admin = sign_in(client, "admin@demo.velmo.test");
     const auto podem = sign_in(client, "admin@podem.velmo.test");
 
-    const auto uploaded = client.request("POST", "/api/v1/upload", upload_body("b1", "акт демо"),
-                                         {{"Authorization", "Bearer " + demo.access},
-                                          {"Content-Type", "multipart/form-data; boundary=b1"}});
+    const auto uploaded = client.request(
+        "POST", "/api/v1/upload", upload_body("b1", "акт демо"),
+        {{"Authorization", "Bearer " + demo.access}, {"Content-Type", "multipart/form-data; boundary=b1"}});
     ASSERT_EQ(uploaded.status, 201) << uploaded.body;
     const std::string file = "/api/v1/files/" + uploaded.json()["fileKey"].get<std::string>();
     EXPECT_EQ(client.get(file, demo.access).body, "акт демо");
@@ -44,8 +45,9 @@ TEST_F(IsolationTest, AnotherCompanysRowsAreNotFound) {
     EXPECT_EQ(client.get("/api/v1/users/me", demo.access).json()["availableRoles"],
               nlohmann::json::array({"dispatcher"}));
     // The same call inside the company works, so the 404 above is the company boundary.
-    EXPECT_EQ(client.send_json("PUT", "/api/v1/users/" + std::to_string(demo.user_id) + "/roles",
-                               {{"roles", {"dispatcher"}}}, demo_admin.access)
+    EXPECT_EQ(client
+                  .send_json("PUT", "/api/v1/users/" + std::to_string(demo.user_id) + "/roles",
+                             {{"roles", {"dispatcher"}}}, demo_admin.access)
                   .status,
               200);
 
@@ -67,12 +69,14 @@ TEST_F(IsolationTest, ForgedAndReSignedTokensAreRefused) {
     auto unknown_session = claims;
     unknown_session["sid"] = 99999;
 
-    const std::string header_none = velmo::test::sign_token({{"alg", "none"}, {"typ", "JWT"}}, claims, secret);
+    const std::string header_none =
+        velmo::test::sign_token({{"alg", "none"}, {"typ", "JWT"}}, claims, secret);
     const std::string alg_none = header_none.substr(0, header_none.rfind('.') + 1);
 
     for (const auto& [label, token] : std::vector<std::pair<std::string, std::string>>{
              {"signed with another key", sign_token(hs256, claims, std::string(32, 'k'))},
-             {"tenant changed, signed with another key", sign_token(hs256, other_tenant, std::string(32, 'k'))},
+             {"tenant changed, signed with another key",
+              sign_token(hs256, other_tenant, std::string(32, 'k'))},
              {"tenant changed, re-signed", sign_token(hs256, other_tenant, secret)},
              {"user changed, re-signed", sign_token(hs256, other_user, secret)},
              {"unknown session, re-signed", sign_token(hs256, unknown_session, secret)},
@@ -91,9 +95,11 @@ TEST_F(IsolationTest, IdempotencyKeysBelongToOneCompanyAndPerson) {
     const auto demo = sign_in(client, "dispatcher@demo.velmo.test");
     const auto podem = sign_in(client, "admin@podem.velmo.test");
     const velmo::test::Headers key{{"Idempotency-Key", "4b3f9a52-6a1e-4f57-9d0f-0c8e4c1d2a77"}};
-    const auto first = client.send_json("PATCH", "/api/v1/users/me", {{"name", "Имя Один"}}, demo.access, key);
+    const auto first =
+        client.send_json("PATCH", "/api/v1/users/me", {{"name", "Имя Один"}}, demo.access, key);
     ASSERT_EQ(first.status, 200);
-    const auto second = client.send_json("PATCH", "/api/v1/users/me", {{"name", "Имя Один"}}, podem.access, key);
+    const auto second =
+        client.send_json("PATCH", "/api/v1/users/me", {{"name", "Имя Один"}}, podem.access, key);
     ASSERT_EQ(second.status, 200);
     EXPECT_EQ(second.header("idempotent-replayed"), "");
     EXPECT_EQ(second.json()["company"], "podem");

@@ -80,7 +80,8 @@ TEST_F(LiveTest, ARoleChangeReachesThatPersonAndNobodyElse) {
     auto other_socket = LiveClient::connect(server.port(), {"bearer", other_company.access});
     ASSERT_TRUE(mechanic_socket && mechanic_second_tab && colleague_socket && other_socket);
     // Make sure every socket is attached before the change.
-    for (auto* s : {mechanic_socket.get(), mechanic_second_tab.get(), colleague_socket.get(), other_socket.get()}) {
+    for (auto* s :
+         {mechanic_socket.get(), mechanic_second_tab.get(), colleague_socket.get(), other_socket.get()}) {
         EXPECT_TRUE(frames_before_pong(*s, 1).empty());
     }
 

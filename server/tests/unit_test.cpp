@@ -17,7 +17,7 @@ using namespace velmo;
 
 TEST(Router, MatchesParametersPrefersLiteralsAndKnowsOtherMethods) {
     http::Router router;
-    const auto tag = [](std::string name) {
+    const auto tag = [](const std::string& name) {
         return [name](http::Call&) {
             http::Response r;
             r.body = name;
@@ -97,7 +97,8 @@ TEST(Multipart, ReadsFieldsAndFilesAndRefusesBrokenBodies) {
     EXPECT_EQ((*parts)[1].content_type, "image/png");
     EXPECT_EQ((*parts)[1].data, "\x89PNG\r\n--Xy");  // a boundary prefix inside the data is data
 
-    EXPECT_FALSE(http::parse_multipart("multipart/form-data; boundary=XyZ", body.substr(0, body.size() - 12)));
+    EXPECT_FALSE(
+        http::parse_multipart("multipart/form-data; boundary=XyZ", body.substr(0, body.size() - 12)));
     EXPECT_FALSE(http::parse_multipart("application/json", body));
     EXPECT_FALSE(http::parse_multipart("multipart/form-data", body));
 }

@@ -73,8 +73,9 @@ int run_server(const Options& options) {
         http::ApiOptions api_options;
         if (options.web_dir) api_options.web_root = fs::path(*options.web_dir);
         api_options.web_origins = options.web_origins;
-        http::Api api(api_options, router,
-                      [&sessions](std::string_view token) { return sessions.authenticate(token); }, idempotency);
+        http::Api api(
+            api_options, router, [&sessions](std::string_view token) { return sessions.authenticate(token); },
+            idempotency);
 
         http::ServerOptions server_options;
         server_options.host = options.host;
@@ -82,7 +83,8 @@ int run_server(const Options& options) {
         server_options.threads = options.threads;
         http::Server server(server_options, api, hub);
         const unsigned short port = server.listen();
-        const std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+        const std::string shown_host =
+            options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
         std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
         server.run();
         log_line("stopped");

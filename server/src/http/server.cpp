@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -7,10 +8,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
-#include <array>
-#include <limits>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -55,7 +55,7 @@ Request to_request(const BeastRequest& req, const std::string& remote) {
 }
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
-public:
+  public:
     HttpSession(tcp::socket socket, RequestHandler& handler, live::Hub& hub, const ServerOptions& options)
         : stream_(std::move(socket)), handler_(handler), hub_(hub), options_(options) {
         beast::error_code ec;
@@ -67,22 +67,24 @@ public:
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
     }
 
-private:
+  private:
     void read_head() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(options_.header_limit));
         // The body limit is chosen once the head is known (on_head); until then nothing is refused for it.
         parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         stream_.expires_after(options_.idle_timeout);
-        bhttp::async_read_header(stream_, buffer_, *parser_,
-                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
     }
 
     void on_head(beast::error_code ec) {
         if (ec == bhttp::error::header_limit) {
             return refuse(431, "request/header_too_large", "Слишком большие заголовки запроса.");
         }
-        if (ec == bhttp::error::end_of_stream || &ec.category() != &bhttp::make_error_code(bhttp::error::bad_target).category()) {
+        if (ec == bhttp::error::end_of_stream ||
+            &ec.category() != &bhttp::make_error_code(bhttp::error::bad_target).category()) {
             if (ec) return shutdown();
         } else if (ec) {
             return refuse(400, "request/malformed", "Некорректный запрос.");
@@ -99,12 +101,14 @@ private:
         }
         parser_->body_limit(limit);
         stream_.expires_after(options_.body_timeout);
-        bhttp::async_read(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
     }
 
     void on_body(beast::error_code ec) {
-        if (ec == bhttp::error::body_limit) return refuse(413, "request/too_large", "Слишком большой запрос.");
+        if (ec == bhttp::error::body_limit)
+            return refuse(413, "request/too_large", "Слишком большой запрос.");
         if (ec == beast::error::timeout) return shutdown();
         if (ec) return refuse(400, "request/malformed", "Некорректный запрос.");
         head_.body = std::move(parser_->get().body());
@@ -133,11 +137,12 @@ private:
     }
 
     void drain() {
-        stream_.async_read_some(net::buffer(drain_buffer_), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
-            self->drained_ += n;
-            if (ec || self->drained_ > kMaxDrain) return self->close();
-            self->drain();
-        });
+        stream_.async_read_some(net::buffer(drain_buffer_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > kMaxDrain) return self->close();
+                                    self->drain();
+                                });
     }
 
     void write(Response response, bool keep_alive, bool drain_after = false) {
@@ -152,18 +157,19 @@ private:
         if (head_only) res->body().clear();  // the length stays that of the GET answer
         log(response.status);
         stream_.expires_after(options_.body_timeout);
-        bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive, drain_after](beast::error_code ec,
-                                                                                                 std::size_t) {
-            if (!ec && drain_after) {
-                beast::error_code ignored;
-                self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
-                self->stream_.expires_after(std::chrono::seconds(2));
-                return self->drain();
-            }
-            if (ec || !keep_alive) return self->shutdown();
-            self->head_ = Request{};
-            self->read_head();
-        });
+        bhttp::async_write(
+            stream_, *res,
+            [self = shared_from_this(), res, keep_alive, drain_after](beast::error_code ec, std::size_t) {
+                if (!ec && drain_after) {
+                    beast::error_code ignored;
+                    self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                    self->stream_.expires_after(std::chrono::seconds(2));
+                    return self->drain();
+                }
+                if (ec || !keep_alive) return self->shutdown();
+                self->head_ = Request{};
+                self->read_head();
+            });
     }
 
     void log(int status) const {
@@ -183,7 +189,7 @@ private:
 
     void close() { stream_.close(); }
 
-    static constexpr std::size_t kMaxDrain = 64 * 1024 * 1024;
+    static constexpr std::size_t kMaxDrain = std::size_t{64} * 1024 * 1024;
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
@@ -194,7 +200,7 @@ private:
     std::string remote_;
     Request head_;
     std::chrono::steady_clock::time_point started_;
-    std::array<char, 16 * 1024> drain_buffer_{};
+    std::array<char, std::size_t{16} * 1024> drain_buffer_{};
     std::size_t drained_ = 0;
 };
 

@@ -51,7 +51,7 @@ HttpResult HttpClient::request(const std::string& method, const std::string& tar
         beast::error_code ec;
         bhttp::write(*impl_->stream, req, ec);
         bhttp::response_parser<bhttp::string_body> parser;
-        parser.body_limit(256 * 1024 * 1024);
+        parser.body_limit(std::uint64_t{256} * 1024 * 1024);
         parser.skip(method == "HEAD");
         if (!ec) bhttp::read(*impl_->stream, impl_->buffer, parser, ec);
         if (ec) {
@@ -81,8 +81,8 @@ HttpResult HttpClient::get(const std::string& target, const std::string& token) 
     return request("GET", target, "", headers);
 }
 
-HttpResult HttpClient::send_json(const std::string& method, const std::string& target, const nlohmann::json& body,
-                                 const std::string& token, const Headers& extra) {
+HttpResult HttpClient::send_json(const std::string& method, const std::string& target,
+                                 const nlohmann::json& body, const std::string& token, const Headers& extra) {
     Headers headers{{"Content-Type", "application/json"}};
     if (!token.empty()) headers.emplace_back("Authorization", "Bearer " + token);
     headers.insert(headers.end(), extra.begin(), extra.end());
@@ -114,12 +114,15 @@ struct LiveClient::Impl {
 LiveClient::LiveClient() : impl_(std::make_unique<Impl>()) {}
 
 LiveClient::~LiveClient() {
-    beast::error_code ec;
-    if (impl_->ws.is_open()) impl_->ws.close(websocket::close_code::normal, ec);
+    try {
+        beast::error_code ec;
+        if (impl_->ws.is_open()) impl_->ws.close(websocket::close_code::normal, ec);
+    } catch (...) {  // NOLINT(bugprone-empty-catch): the socket goes away either way
+    }
 }
 
-std::unique_ptr<LiveClient> LiveClient::connect(unsigned short port, const std::vector<std::string>& protocols,
-                                                int* status) {
+std::unique_ptr<LiveClient> LiveClient::connect(unsigned short port,
+                                                const std::vector<std::string>& protocols, int* status) {
     std::unique_ptr<LiveClient> client(new LiveClient());
     auto& ws = client->impl_->ws;
     beast::get_lowest_layer(ws).connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
@@ -135,9 +138,10 @@ std::unique_ptr<LiveClient> LiveClient::connect(unsigned short port, const std::
     if (ec) {
         // This Beast keeps a refused handshake's answer to itself: ask again by hand for the status.
         if (status) {
-            std::string request = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
-                                  "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                                  "Origin: app://localhost\r\n";
+            std::string request =
+                "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: Upgrade\r\nUpgrade: websocket\r\n"
+                "Sec-WebSocket-Version: 13\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                "Origin: app://localhost\r\n";
             if (!offered.empty()) request += "Sec-WebSocket-Protocol: " + offered + "\r\n";
             const std::string answer = raw_exchange(port, request + "\r\n");
             *status = answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;

@@ -22,7 +22,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // A blocking HTTP/1.1 client on one keep-alive connection (reopened when the server closes it).
 class HttpClient {
-public:
+  public:
     explicit HttpClient(unsigned short port);
     ~HttpClient();
 
@@ -35,7 +35,7 @@ public:
     // How many TCP connections this client has opened.
     int connections_opened() const { return opened_; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int opened_ = 0;
@@ -46,7 +46,7 @@ std::string raw_exchange(unsigned short port, const std::string& bytes);
 
 // A WebSocket client of "/ws" offering the subprotocols "bearer" and the token.
 class LiveClient {
-public:
+  public:
     ~LiveClient();
     // Connects; on refusal returns nothing and sets `status` to the HTTP status of the answer.
     static std::unique_ptr<LiveClient> connect(unsigned short port, const std::vector<std::string>& protocols,
@@ -56,7 +56,7 @@ public:
     // The next frame, or nothing after `seconds` without one.
     std::optional<std::string> read(int seconds = 5);
 
-private:
+  private:
     LiveClient();
     struct Impl;
     std::unique_ptr<Impl> impl_;

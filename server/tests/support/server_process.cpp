@@ -30,8 +30,9 @@ ServerProcess::ServerProcess(std::vector<std::string> extra, std::filesystem::pa
     data_ = data.empty() ? own_->path() / "data" : std::move(data);
     log_ = own_->path() / "server.log";
 
-    std::vector<std::string> args{VELMO_SERVER_BIN, "--host", "127.0.0.1", "--port", "0", "--data",
-                                  data_.string(),   "--seed", "demo",      "--test-control", "--threads", "3"};
+    std::vector<std::string> args{
+        VELMO_SERVER_BIN, "--host", "127.0.0.1", "--port",         "0",         "--data",
+        data_.string(),   "--seed", "demo",      "--test-control", "--threads", "3"};
     args.insert(args.end(), extra.begin(), extra.end());
 
     int out[2];
@@ -44,6 +45,7 @@ ServerProcess::ServerProcess(std::vector<std::string> extra, std::filesystem::pa
         if (log_fd >= 0) ::dup2(log_fd, STDERR_FILENO);
         ::close(out[0]);
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execv(argv[0], argv.data());

@@ -10,20 +10,20 @@ namespace velmo::test {
 
 // A temporary folder removed at the end of the test.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // The built velmo-server on a free loopback port with its own data folder; stopped with SIGTERM at the end.
 class ServerProcess {
-public:
+  public:
     // Starts with --seed demo --test-control plus `extra`; `data` defaults to a fresh folder.
     explicit ServerProcess(std::vector<std::string> extra = {}, std::filesystem::path data = {});
     ~ServerProcess();
@@ -37,7 +37,7 @@ public:
     // What the server wrote to standard error so far.
     std::string log() const;
 
-private:
+  private:
     std::unique_ptr<TempDir> own_;
     std::filesystem::path data_;
     std::filesystem::path log_;

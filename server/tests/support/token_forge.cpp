@@ -16,13 +16,15 @@ std::string read_secret(const std::filesystem::path& data_dir) {
     text << in.rdbuf();
     const std::string hex(velmo::trim(text.str()));
     std::string secret(hex.size() / 2, '\0');
-    sodium_hex2bin(reinterpret_cast<unsigned char*>(secret.data()), secret.size(), hex.data(), hex.size(), nullptr,
-                   nullptr, nullptr);
+    sodium_hex2bin(reinterpret_cast<unsigned char*>(secret.data()), secret.size(), hex.data(), hex.size(),
+                   nullptr, nullptr, nullptr);
     return secret;
 }
 
-std::string sign_token(const nlohmann::json& header, const nlohmann::json& payload, const std::string& secret) {
-    const std::string unsigned_part = velmo::base64url_encode(header.dump()) + "." + velmo::base64url_encode(payload.dump());
+std::string sign_token(const nlohmann::json& header, const nlohmann::json& payload,
+                       const std::string& secret) {
+    const std::string unsigned_part =
+        velmo::base64url_encode(header.dump()) + "." + velmo::base64url_encode(payload.dump());
     return unsigned_part + "." + velmo::base64url_encode(velmo::hmac_sha256(secret, unsigned_part));
 }
 

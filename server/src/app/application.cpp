@@ -71,7 +71,12 @@ int run_server(const Options& options) {
         if (options.test_control) testing::add_control_routes(router, services);
 
         http::ApiOptions api_options;
-        if (options.web_dir) api_options.web_root = fs::path(*options.web_dir);
+        if (options.web_dir) {
+            api_options.web_root = fs::path(*options.web_dir);
+            if (!fs::exists(*api_options.web_root / "index.html")) {
+                log_line("warning: " + *options.web_dir + " holds no index.html; build the web export first");
+            }
+        }
         api_options.web_origins = options.web_origins;
         http::Api api(
             api_options, router, [&sessions](std::string_view token) { return sessions.authenticate(token); },

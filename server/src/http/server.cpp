@@ -101,6 +101,19 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         }
         parser_->body_limit(limit);
         stream_.expires_after(options_.body_timeout);
+        if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
+            // Clients that ask first (curl with larger bodies) would otherwise wait before sending.
+            auto go_on = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, 11);
+            return bhttp::async_write(stream_, *go_on,
+                                      [self = shared_from_this(), go_on](beast::error_code ec, std::size_t) {
+                                          if (ec) return self->shutdown();
+                                          self->read_body();
+                                      });
+        }
+        read_body();
+    }
+
+    void read_body() {
         bhttp::async_read(
             stream_, buffer_, *parser_,
             [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });

@@ -39,8 +39,11 @@ int run_server(const Options& options) {
     try {
         init_crypto();
         const fs::path data = options.data_dir;
-        fs::create_directories(data);
-        ::chmod(data.c_str(), 0700);
+        // A folder made here is private; an existing one keeps the permissions its owner chose.
+        if (!fs::exists(data)) {
+            fs::create_directories(data);
+            ::chmod(data.c_str(), 0700);
+        }
 
         const std::string secret = load_or_create_secret(data / "token-secret");
         accounts::TokenSigner tokens(secret, options.access_ttl);

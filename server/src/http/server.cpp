@@ -83,10 +83,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec == bhttp::error::header_limit) {
             return refuse(431, "request/header_too_large", "Слишком большие заголовки запроса.");
         }
-        if (ec == bhttp::error::end_of_stream ||
-            &ec.category() != &bhttp::make_error_code(bhttp::error::bad_target).category()) {
-            if (ec) return shutdown();
-        } else if (ec) {
+        if (ec) {
+            const bool unparsable =
+                &ec.category() == &bhttp::make_error_code(bhttp::error::bad_target).category() &&
+                ec != bhttp::error::end_of_stream;
+            // Anything else is a closed, reset or idle connection: nobody to answer.
+            if (!unparsable) return shutdown();
             return refuse(400, "request/malformed", "Некорректный запрос.");
         }
         started_ = std::chrono::steady_clock::now();

@@ -71,6 +71,9 @@ int run_server(const Options& options) {
         accounts::add_company_routes(router, services);
         accounts::add_team_routes(router, services);
         files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
+        files::add_resumable_routes(router, services,
+                                    {data / "uploads", options.upload_limit_mb * 1024 * 1024,
+                                     options.resumable_uploads, options.upload_session_ttl});
         if (options.test_control) testing::add_control_routes(router, services);
 
         http::ApiOptions api_options;

@@ -13,7 +13,7 @@ using nlohmann::json;
 
 namespace {
 
-constexpr std::int64_t kMiB = 1024 * 1024;
+constexpr std::int64_t kMiB = std::int64_t{1024} * 1024;
 constexpr std::int64_t kMinPart = kMiB / 4;
 
 // Content whose every 4-byte word differs, so a part in the wrong place shows.
@@ -53,7 +53,7 @@ struct Uploader {
                                {"size", data.size()},
                                {"chunkSize", kMinPart}});
         if (res.status != 201) throw std::runtime_error("init failed: " + res.body);
-        const std::string id = res.json()["sessionId"];
+        std::string id = res.json()["sessionId"];
         const auto count = static_cast<int>((data.size() + kMinPart - 1) / kMinPart);
         if (send.empty()) {
             for (int n = 1; n <= count; ++n) send.push_back(n);

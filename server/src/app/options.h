@@ -20,7 +20,7 @@ struct Options {
     int threads = 4;
     std::size_t upload_limit_mb = 64;
     bool resumable_uploads = true;
-    std::int64_t upload_session_ttl = 24 * 3600;
+    std::int64_t upload_session_ttl = std::int64_t{24} * 3600;
     bool test_control = false;
 };
 

@@ -14,7 +14,7 @@ namespace velmo::files {
 
 namespace {
 
-constexpr std::int64_t kMiB = 1024 * 1024;
+constexpr std::int64_t kMiB = std::int64_t{1024} * 1024;
 constexpr std::int64_t kDefaultPartSize = 8 * kMiB;
 constexpr std::int64_t kMinPartSize = kMiB / 4;
 constexpr std::int64_t kMaxPartSize = 16 * kMiB;

@@ -14,7 +14,7 @@ namespace velmo::files {
 namespace {
 
 // Expired sessions are remembered this long, so that late calls learn "expired" rather than "unknown".
-constexpr std::int64_t kForgetAfterSeconds = 7 * 24 * 3600;
+constexpr std::int64_t kForgetAfterSeconds = std::int64_t{7} * 24 * 3600;
 
 constexpr const char* kColumns =
     "id, company_id, user_id, context, name, content_type, size, chunk_size, status, file_key, expires_at";

@@ -246,7 +246,9 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
         goTo('signupEmail', { error: message });
         return;
       }
-      patch({ error: message, invalid: field, errorId: stateRef.current.errorId + 1 });
+      // A refused code is typed anew: the cells are emptied for it.
+      const clearCode = field === 'code' && !stateRef.current.recovery ? { code: '' } : {};
+      patch({ error: message, invalid: field, errorId: stateRef.current.errorId + 1, ...clearCode });
     },
     [goTo, registration],
   );

@@ -289,7 +289,8 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
       goTo('code', { email });
       return;
     }
-    void run('email', async (signal) => {
+    const field = stateRef.current.step === 'email' ? 'email' : null;
+    void run(field, async (signal) => {
       await authRequest('/auth/login/request-code', { email }, signal);
       codeSentTo.current = email;
       countdown.start();

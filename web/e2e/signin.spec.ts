@@ -10,7 +10,7 @@ import { totpCode } from './harness/totp';
 const password = 'velmo-demo';
 const admin = 'admin@demo.velmo.test';
 const twoCompanies = 'manager@demo.velmo.test';
-const withTotp = 'director@demo.velmo.test';
+const withTotp = 'chief@demo.velmo.test';
 
 test.describe('sign-in page', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
@@ -162,7 +162,11 @@ test.describe('sign-in page', () => {
     ).toBeVisible();
     const mail = await waitForMail(server.dataDir, admin, before);
     expect(mail.text).toMatch(/\/reset-password\/\?token=[A-Za-z0-9_-]{20,}/);
-    await page.getByRole('button', { name: 'Вернуться ко входу' }).click();
+    // The phone panel beside the form offers a way back too; this is the form's own.
+    await page
+      .getByRole('region', { name: 'Письмо для восстановления' })
+      .getByRole('button', { name: 'Вернуться ко входу' })
+      .click();
     await expect(page.getByRole('heading', { level: 1, name: 'Вход по паролю' })).toBeVisible();
   });
 

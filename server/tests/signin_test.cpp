@@ -1,7 +1,6 @@
 // Signing in against the running server: e-mailed codes, the second factor, the additional password, the
 // company choice, reset links, phone approvals, staff operators and the stand-ins of outside providers.
 #include <gtest/gtest.h>
-
 #include <sodium.h>
 
 #include <algorithm>
@@ -23,9 +22,9 @@ using velmo::signin::totp_match;
 
 namespace {
 
-const std::string kManager = "manager@demo.velmo.test";   // in two companies
-const std::string kChief = "chief@demo.velmo.test";       // authenticator application
-const std::string kEngineer = "engineer@demo.velmo.test"; // additional password
+const std::string kManager = "manager@demo.velmo.test";    // in two companies
+const std::string kChief = "chief@demo.velmo.test";        // authenticator application
+const std::string kEngineer = "engineer@demo.velmo.test";  // additional password
 const std::string kAdmin = "admin@demo.velmo.test";
 
 std::vector<nlohmann::json> outbox_to(const std::filesystem::path& data, const std::string& to) {
@@ -73,7 +72,8 @@ Enrolment chief_enrolment(const std::filesystem::path& data) {
 }
 
 std::int64_t unix_now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -120,13 +120,15 @@ TEST_F(SigninTest, MethodsAreOffAndPasskeysAndProvidersAnswerUnavailable) {
 TEST_F(SigninTest, AnEmailedCodeSignsInOnceAndIsLimited) {
     post(client, "/auth/login/request-code", {{"email", "nobody@demo.velmo.test"}}, 204);
     post(client, "/auth/login/request-code", {{"email", " Admin@Demo.Velmo.Test "}}, 204);
-    EXPECT_TRUE(outbox_to(server.data_dir(), "nobody@demo.velmo.test").empty()) << "no mail to unknown people";
+    EXPECT_TRUE(outbox_to(server.data_dir(), "nobody@demo.velmo.test").empty())
+        << "no mail to unknown people";
     // A second code within the minute is refused alike for known and unknown addresses.
     for (const auto& email : {kAdmin, std::string("nobody@demo.velmo.test")}) {
         EXPECT_EQ(post(client, "/auth/login/request-code", {{"email", email}}, 429)["error"],
                   "auth/code_resend_too_soon");
     }
-    EXPECT_EQ(post(client, "/auth/login/request-code", {{"email", "not-an-email"}}, 400)["error"], "auth/invalid_email");
+    EXPECT_EQ(post(client, "/auth/login/request-code", {{"email", "not-an-email"}}, 400)["error"],
+              "auth/invalid_email");
 
     const auto mails = outbox_to(server.data_dir(), kAdmin);
     ASSERT_EQ(mails.size(), 1u);
@@ -147,9 +149,11 @@ TEST_F(SigninTest, AnEmailedCodeSignsInOnceAndIsLimited) {
 
 TEST_F(SigninTest, FiveWrongCodesEndTheCode) {
     post(client, "/auth/login/request-code", {{"email", kAdmin}}, 204);
-    const std::string code = first_match(outbox_to(server.data_dir(), kAdmin).at(0)["text"], "\\b(\\d{6})\\b");
+    const std::string code =
+        first_match(outbox_to(server.data_dir(), kAdmin).at(0)["text"], "\\b(\\d{6})\\b");
     const std::string wrong = code == "000000" ? "111111" : "000000";
-    for (int i = 0; i < 5; ++i) post(client, "/auth/login/verify-code", {{"email", kAdmin}, {"code", wrong}}, 400);
+    for (int i = 0; i < 5; ++i)
+        post(client, "/auth/login/verify-code", {{"email", kAdmin}, {"code", wrong}}, 400);
     EXPECT_EQ(post(client, "/auth/login/verify-code", {{"email", kAdmin}, {"code", code}}, 429)["error"],
               "auth/too_many_attempts");
 }
@@ -173,16 +177,20 @@ TEST_F(SigninTest, ACompanyIsChosenThroughTheContinuation) {
         EXPECT_EQ(choice["companies"].size(), 2u);
         const std::string token = choice["totp_token"];
 
-        EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", token}, {"company", "elsewhere"}}, 403)["error"],
-                  "auth/company_forbidden");
-        const auto result = post(client, "/auth/login/totp", {{"totp_token", token}, {"company", "podem"}}, 200);
+        EXPECT_EQ(
+            post(client, "/auth/login/totp", {{"totp_token", token}, {"company", "elsewhere"}}, 403)["error"],
+            "auth/company_forbidden");
+        const auto result =
+            post(client, "/auth/login/totp", {{"totp_token", token}, {"company", "podem"}}, 200);
         EXPECT_EQ(result["company"], "podem");
-        EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", token}, {"company", "demo"}}, 401)["error"],
-                  "auth/invalid_totp_token")
+        EXPECT_EQ(
+            post(client, "/auth/login/totp", {{"totp_token", token}, {"company", "demo"}}, 401)["error"],
+            "auth/invalid_totp_token")
             << "a continuation completes once";
     }
-    EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", "made-up"}, {"company", "demo"}}, 401)["error"],
-              "auth/invalid_totp_token");
+    EXPECT_EQ(
+        post(client, "/auth/login/totp", {{"totp_token", "made-up"}, {"company", "demo"}}, 401)["error"],
+        "auth/invalid_totp_token");
 }
 
 TEST_F(SigninTest, TheAuthenticatorCodeAndRecoveryCodesAreTheSecondFactor) {
@@ -207,15 +215,17 @@ TEST_F(SigninTest, TheAuthenticatorCodeAndRecoveryCodesAreTheSecondFactor) {
     EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", token}, {"code", code}}, 400)["error"],
               "auth/invalid_totp_code")
         << "a code is accepted once";
-    EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", token}, {"recovery_code", " " + enrolment.recovery[2]}},
-                   200)["user"]["login"],
-              kChief);
+    EXPECT_EQ(
+        post(client, "/auth/login/totp",
+             {{"totp_token", token}, {"recovery_code", " " + enrolment.recovery[2]}}, 200)["user"]["login"],
+        kChief);
     token = start();
     post(client, "/auth/login/totp", {{"totp_token", token}, {"recovery_code", enrolment.recovery[2]}}, 400);
 
     // Five wrong answers spend the continuation.
     token = start();
-    for (int i = 0; i < 4; ++i) post(client, "/auth/login/totp", {{"totp_token", token}, {"code", wrong}}, 400);
+    for (int i = 0; i < 4; ++i)
+        post(client, "/auth/login/totp", {{"totp_token", token}, {"code", wrong}}, 400);
     EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", token}, {"code", wrong}}, 429)["error"],
               "auth/too_many_attempts");
     post(client, "/auth/login/totp", {{"totp_token", token}, {"recovery_code", enrolment.recovery[3]}}, 401);
@@ -242,7 +252,8 @@ TEST_F(SigninTest, TheAdditionalPasswordComesAfterThePassword) {
 }
 
 TEST_F(SigninTest, AStaffOperatorGetsAStaffResultWhoseTokenTheCabinetRefuses) {
-    const auto result = post(client, "/auth/login", {{"login", "OPS@velmo.test"}, {"password", kDemoPassword}}, 200);
+    const auto result =
+        post(client, "/auth/login", {{"login", "OPS@velmo.test"}, {"password", kDemoPassword}}, 200);
     EXPECT_EQ(result["staff"], true);
     EXPECT_EQ(result["role"], "superadmin");
     EXPECT_EQ(result["identifier"], "ops@velmo.test");
@@ -255,11 +266,13 @@ TEST_F(SigninTest, AStaffOperatorGetsAStaffResultWhoseTokenTheCabinetRefuses) {
 TEST_F(SigninTest, ForgotPasswordMailsAOneHourLinkToKnownPeopleOnly) {
     post(client, "/auth/forgot-password", {{"email", kAdmin}}, 204);
     post(client, "/auth/forgot-password", {{"email", "nobody@demo.velmo.test"}}, 204);
-    EXPECT_EQ(post(client, "/auth/forgot-password", {{"email", kAdmin}}, 429)["error"], "auth/too_many_requests");
+    EXPECT_EQ(post(client, "/auth/forgot-password", {{"email", kAdmin}}, 429)["error"],
+              "auth/too_many_requests");
     const auto mails = outbox_to(server.data_dir(), kAdmin);
     ASSERT_EQ(mails.size(), 1u);
     const std::string origin = "http://127.0.0.1:" + std::to_string(server.port());
-    EXPECT_NE(first_match(mails[0]["text"], "(" + origin + "/reset-password/\\?token=[A-Za-z0-9_-]{40,})"), "");
+    EXPECT_NE(first_match(mails[0]["text"], "(" + origin + "/reset-password/\\?token=[A-Za-z0-9_-]{40,})"),
+              "");
     EXPECT_TRUE(outbox_to(server.data_dir(), "nobody@demo.velmo.test").empty());
 }
 
@@ -280,7 +293,8 @@ TEST_F(SigninTest, APhoneApprovesOrRefusesAQrSignIn) {
     EXPECT_EQ(poll(token)["status"], "expired") << "an approval signs in once";
     post(client, "/_test/device-links/approve", {{"token", token}, {"login", kAdmin}}, 404);
 
-    const std::string refused = post(client, "/auth/device-link/start", nlohmann::json::object(), 200)["token"];
+    const std::string refused =
+        post(client, "/auth/device-link/start", nlohmann::json::object(), 200)["token"];
     post(client, "/_test/device-links/reject", {{"token", refused}}, 204);
     EXPECT_EQ(poll(refused)["status"], "rejected");
     EXPECT_EQ(poll("unknown")["status"], "expired");
@@ -290,7 +304,8 @@ TEST_F(SigninTest, APhoneApprovesOrRefusesAQrSignIn) {
     post(client, "/_test/device-links/approve", {{"token", two}, {"login", kManager}}, 204);
     const auto choice = poll(two);
     EXPECT_EQ(choice["requires_company_selection"], true);
-    EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", choice["totp_token"]}, {"company", "demo"}}, 200)["company"],
+    EXPECT_EQ(post(client, "/auth/login/totp", {{"totp_token", choice["totp_token"]}, {"company", "demo"}},
+                   200)["company"],
               "demo");
 }
 
@@ -304,13 +319,16 @@ TEST(SigninProviders, StandInsOfYandexIdAndMaxCheckPkceAndApprovals) {
 
     const std::string verifier = "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk";
     const auto code_for = [](const std::string& login, const std::string& challenge) {
-        return "test." + velmo::base64url_encode(nlohmann::json{{"login", login}, {"challenge", challenge}}.dump());
+        return "test." +
+               velmo::base64url_encode(nlohmann::json{{"login", login}, {"challenge", challenge}}.dump());
     };
     const std::string code = code_for(kAdmin, "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     EXPECT_EQ(post(client, "/auth/yandex", {{"code", code}, {"codeVerifier", verifier + "x"}}, 400)["error"],
               "auth/invalid_code")
         << "the verifier must hash to the challenge";
-    EXPECT_EQ(post(client, "/auth/yandex", {{"code", code}, {"codeVerifier", verifier}}, 200)["user"]["login"], kAdmin);
+    EXPECT_EQ(
+        post(client, "/auth/yandex", {{"code", code}, {"codeVerifier", verifier}}, 200)["user"]["login"],
+        kAdmin);
     post(client, "/auth/yandex", {{"code", code}, {"codeVerifier", verifier}}, 400);
 
     const auto max = post(client, "/auth/login/max/start", nlohmann::json::object(), 200);

@@ -147,6 +147,23 @@ test.describe('sign-in page', () => {
     });
   });
 
+  test('the additional password after the password', async ({ page }) => {
+    await open(page);
+    await signInWithPassword(page, 'engineer@demo.velmo.test');
+    await expect(page.getByRole('heading', { level: 1, name: 'Дополнительный пароль' })).toBeVisible();
+    await expect(page.getByText(/Подсказка: /)).toBeVisible();
+    await page.getByLabel('Пароль', { exact: true }).fill(password);
+    await page.getByRole('button', { name: 'Войти', exact: true }).click();
+    await expect(page).toHaveURL(`${server.baseUrl}/cabinet/`);
+  });
+
+  test('a passkey is refused while the server registers none', async ({ page }) => {
+    await open(page);
+    await page.getByRole('button', { name: 'Ключ доступа' }).click();
+    await page.getByRole('button', { name: 'Войти по ключу доступа' }).click();
+    await expect(page.getByRole('alert')).toHaveText('Этот способ входа сейчас недоступен.');
+  });
+
   test('forgot password sends a reset link to the outbox', async ({ page }) => {
     await open(page);
     await page.getByRole('button', { name: 'Войти по паролю' }).click();

@@ -92,7 +92,8 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
                 return OptionError{"--link-origin needs an http:// or https:// origin"};
             }
             options.link_origin = *v;
-            while (!options.link_origin.empty() && options.link_origin.back() == '/') options.link_origin.pop_back();
+            while (!options.link_origin.empty() && options.link_origin.back() == '/')
+                options.link_origin.pop_back();
         } else if (name == "--web-origin") {
             if (!v || v->empty()) return missing();
             options.web_origins.push_back(*v);

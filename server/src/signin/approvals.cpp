@@ -18,7 +18,8 @@ Approvals::Outcome Approvals::poll(const std::string& kind, const std::string& t
     auto tx = db_.transaction();
     const std::string hash = sha256_hex(token);
     const auto row = db_.query_one(
-        "SELECT status, user_id, company_id, expires_at FROM signin_approvals WHERE token_hash = ? AND kind = ?",
+        "SELECT status, user_id, company_id, expires_at FROM signin_approvals WHERE token_hash = ? AND kind "
+        "= ?",
         {hash, kind});
     if (!row) return {"expired", 0, std::nullopt};
     Outcome outcome{row->text(0), row->integer(1), row->optional_text(2)};
@@ -28,12 +29,13 @@ Approvals::Outcome Approvals::poll(const std::string& kind, const std::string& t
     return outcome;
 }
 
-bool Approvals::approve(const std::string& token, std::int64_t user_id, const std::optional<std::string>& company) {
+bool Approvals::approve(const std::string& token, std::int64_t user_id,
+                        const std::optional<std::string>& company) {
     return db_.execute(
                "UPDATE signin_approvals SET status = 'approved', user_id = ?, company_id = ? "
                "WHERE token_hash = ? AND status = 'pending' AND expires_at > ?",
-               {user_id, company ? store::Value{*company} : store::Value{nullptr}, sha256_hex(token), now_iso()}) ==
-           1;
+               {user_id, company ? store::Value{*company} : store::Value{nullptr}, sha256_hex(token),
+                now_iso()}) == 1;
 }
 
 bool Approvals::reject(const std::string& token) {

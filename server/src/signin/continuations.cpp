@@ -7,7 +7,7 @@ namespace velmo::signin {
 
 std::string Continuations::create(std::int64_t user_id, const std::string& stage, int level,
                                   const std::optional<std::string>& company) {
-    const std::string token = random_token(32);
+    std::string token = random_token(32);
     db_.execute(
         "INSERT INTO signin_continuations (token_hash, user_id, stage, level, company_id, expires_at) "
         "VALUES (?, ?, ?, ?, ?, ?)",
@@ -24,7 +24,8 @@ std::optional<Continuation> Continuations::find(const std::string& token) {
         "WHERE token_hash = ? AND user_id IS NOT NULL",
         {sha256_hex(token)});
     if (!row) return std::nullopt;
-    return Continuation{row->text(0), row->integer(1), row->text(2), static_cast<int>(row->integer(3)),
+    return Continuation{row->text(0),          row->integer(1),
+                        row->text(2),          static_cast<int>(row->integer(3)),
                         row->optional_text(4), static_cast<int>(row->integer(5))};
 }
 

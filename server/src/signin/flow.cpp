@@ -16,10 +16,12 @@ nlohmann::json Flow::proceed(std::int64_t user_id, const std::optional<std::stri
     accounts::Directory directory(services.db);
     const auto user = directory.user_by_id(user_id);
     if (!user || user->disabled) {
-        throw http::ApiError(403, "auth/account_disabled", "Аккаунт отключен. Обратитесь к администратору компании.");
+        throw http::ApiError(403, "auth/account_disabled",
+                             "Аккаунт отключен. Обратитесь к администратору компании.");
     }
     if (level < kTotpPassed && factors.has_totp(user_id)) {
-        return {{"requires_totp", true}, {"totp_token", continuations.create(user_id, "totp", level, company)}};
+        return {{"requires_totp", true},
+                {"totp_token", continuations.create(user_id, "totp", level, company)}};
     }
     if (level < kAllFactors) {
         if (const auto hint = factors.cloud_password_hint(user_id)) {
@@ -38,7 +40,8 @@ nlohmann::json Flow::proceed(std::int64_t user_id, const std::optional<std::stri
         for (const auto& m : memberships) {
             if (m.company_id == *company) chosen = m.company_id;
         }
-        if (chosen.empty()) throw http::ApiError(403, "auth/company_forbidden", "Нет доступа к выбранной компании.");
+        if (chosen.empty())
+            throw http::ApiError(403, "auth/company_forbidden", "Нет доступа к выбранной компании.");
     } else if (memberships.size() == 1) {
         chosen = memberships.front().company_id;
     } else {

@@ -59,7 +59,7 @@ bool email_shaped(const std::string& email) {
 }
 
 std::string required_email(const nlohmann::json& body) {
-    const std::string email = normal_login(http::optional_string(body, "email").value_or(""));
+    std::string email = normal_login(http::optional_string(body, "email").value_or(""));
     if (!email_shaped(email)) throw http::ApiError(400, "auth/invalid_email", "Введите адрес почты.");
     return email;
 }
@@ -99,8 +99,8 @@ std::string six_digits() {
 }
 
 // An answer of a poll that ends in a sign-in; `status` is added for the phone QR code only.
-nlohmann::json approved_result(Flow& flow, const Approvals::Outcome& outcome, const std::optional<std::string>& company,
-                               const http::Call& call) {
+nlohmann::json approved_result(Flow& flow, const Approvals::Outcome& outcome,
+                               const std::optional<std::string>& company, const http::Call& call) {
     return flow.proceed(outcome.user_id, company ? company : outcome.company, kAllFactors, device_of(call));
 }
 
@@ -116,23 +116,28 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
         Flow flow(services, config);
         const std::string throttle_key = "login:" + login;
         if (flow.throttle.blocked(throttle_key)) {
-            throw http::ApiError(429, "auth/account_locked", "Слишком много неудачных попыток. Повторите позже.");
+            throw http::ApiError(429, "auth/account_locked",
+                                 "Слишком много неудачных попыток. Повторите позже.");
         }
         accounts::Directory directory(services.db);
         StaffOperators staff(services.db);
         const auto user = directory.user_by_login(login);
         const auto operator_ = user ? std::nullopt : staff.by_login(login);
-        const std::string* hash = user ? &user->password_hash : operator_ ? &operator_->password_hash : nullptr;
+        const std::string* hash = user        ? &user->password_hash
+                                  : operator_ ? &operator_->password_hash
+                                              : nullptr;
         if (!verify_or_waste_time(hash, password)) {
             if (!flow.throttle.hit(throttle_key, kPasswordFailures, kLockSeconds, kLockSeconds)) {
-                throw http::ApiError(429, "auth/account_locked", "Слишком много неудачных попыток. Повторите позже.");
+                throw http::ApiError(429, "auth/account_locked",
+                                     "Слишком много неудачных попыток. Повторите позже.");
             }
             throw invalid_credentials();
         }
         flow.throttle.clear(throttle_key);
         if (operator_) {
             if (operator_->disabled) {
-                throw http::ApiError(403, "auth/account_disabled", "Аккаунт отключен. Обратитесь к администратору.");
+                throw http::ApiError(403, "auth/account_disabled",
+                                     "Аккаунт отключен. Обратитесь к администратору.");
             }
             return http::json_response(staff.open_session(*operator_));
         }
@@ -143,7 +148,8 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
         const std::string email = required_email(http::json_body(call.request));
         Flow flow(services, config);
         if (!flow.throttle.hit("reset:" + email, 1, kResendSeconds, kResendSeconds)) {
-            throw http::ApiError(429, "auth/too_many_requests", "Письмо уже отправлено. Повторите через минуту.");
+            throw http::ApiError(429, "auth/too_many_requests",
+                                 "Письмо уже отправлено. Повторите через минуту.");
         }
         accounts::Directory directory(services.db);
         const auto user = directory.user_by_login(email);
@@ -151,7 +157,8 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
         if (!user || user->disabled) return http::no_content();
         const std::string token = random_token(32);
         services.db.execute(
-            "INSERT INTO signin_password_resets (token_hash, user_id, expires_at, created_at) VALUES (?, ?, ?, ?)",
+            "INSERT INTO signin_password_resets (token_hash, user_id, expires_at, created_at) VALUES (?, ?, "
+            "?, ?)",
             {sha256_hex(token), user->id, iso_after_seconds(kResetLifetimeSeconds), now_iso()});
         services.outbox.write("password_reset", user->email, "Восстановление пароля в Velmo",
                               "Здравствуйте, " + user->name +
@@ -164,62 +171,73 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
 }
 
 void add_code_routes(http::Router& router, Services& services, const SigninConfig& config) {
-    router.add("POST", "/auth/login/request-code", http::Access::Public, [&services, &config](http::Call& call) {
-        const std::string email = required_email(http::json_body(call.request));
-        Flow flow(services, config);
-        if (!flow.throttle.hit("code:" + email, 1, kResendSeconds, kResendSeconds)) {
-            throw http::ApiError(429, "auth/code_resend_too_soon",
-                                 "Код уже отправлен. Дождитесь письма или повторите отправку через минуту.");
-        }
-        accounts::Directory directory(services.db);
-        const auto user = directory.user_by_login(email);
-        if (!user || user->disabled) return http::no_content();
-        const std::string code = six_digits();
-        services.db.execute(
-            "INSERT INTO signin_email_codes (email, user_id, code_hash, attempts, expires_at) VALUES (?, ?, ?, 0, ?) "
-            "ON CONFLICT (email) DO UPDATE SET user_id = excluded.user_id, code_hash = excluded.code_hash, "
-            "attempts = 0, expires_at = excluded.expires_at",
-            {email, user->id, code_hash(config, email, code), iso_after_seconds(kCodeLifetimeSeconds)});
-        services.outbox.write("login_code", user->email, "Код для входа в Velmo",
-                              "Ваш код для входа в Velmo: " + code +
-                                  "\n\nКод действует 10 минут. Никому его не сообщайте. Если вы не входили в "
-                                  "Velmo, ничего не делайте.");
-        return http::no_content();
-    });
-
-    router.add("POST", "/auth/login/verify-code", http::Access::Public, [&services, &config](http::Call& call) {
-        const auto body = http::json_body(call.request);
-        const std::string email = normal_login(http::optional_string(body, "email").value_or(""));
-        const std::string code = std::string(trim(http::optional_string(body, "code").value_or("")));
-        const http::ApiError wrong(400, "auth/invalid_code", "Неверный или истекший код. Запросите новый.");
-
-        std::int64_t user_id = 0;
-        {
-            auto tx = services.db.transaction();
-            const auto row = services.db.query_one(
-                "SELECT user_id, code_hash, attempts, expires_at FROM signin_email_codes WHERE email = ?", {email});
-            if (!row || row->text(3) <= now_iso()) throw wrong;
-            if (row->integer(2) >= kCodeAttempts) throw too_many_attempts();
-            if (code.size() != 6 || !constant_time_equal(code_hash(config, email, code), row->text(1))) {
-                services.db.execute("UPDATE signin_email_codes SET attempts = attempts + 1 WHERE email = ?", {email});
-                tx.commit();
-                throw wrong;
+    router.add(
+        "POST", "/auth/login/request-code", http::Access::Public, [&services, &config](http::Call& call) {
+            const std::string email = required_email(http::json_body(call.request));
+            Flow flow(services, config);
+            if (!flow.throttle.hit("code:" + email, 1, kResendSeconds, kResendSeconds)) {
+                throw http::ApiError(
+                    429, "auth/code_resend_too_soon",
+                    "Код уже отправлен. Дождитесь письма или повторите отправку через минуту.");
             }
-            // A code signs in once.
-            services.db.execute("DELETE FROM signin_email_codes WHERE email = ?", {email});
-            tx.commit();
-            user_id = row->integer(0);
-        }
-        Flow flow(services, config);
-        return http::json_response(flow.proceed(user_id, company_of(body), kFirstFactor, device_of(call)));
-    });
+            accounts::Directory directory(services.db);
+            const auto user = directory.user_by_login(email);
+            if (!user || user->disabled) return http::no_content();
+            const std::string code = six_digits();
+            services.db.execute(
+                "INSERT INTO signin_email_codes (email, user_id, code_hash, attempts, expires_at) VALUES (?, "
+                "?, ?, 0, ?) "
+                "ON CONFLICT (email) DO UPDATE SET user_id = excluded.user_id, code_hash = "
+                "excluded.code_hash, "
+                "attempts = 0, expires_at = excluded.expires_at",
+                {email, user->id, code_hash(config, email, code), iso_after_seconds(kCodeLifetimeSeconds)});
+            services.outbox.write(
+                "login_code", user->email, "Код для входа в Velmo",
+                "Ваш код для входа в Velmo: " + code +
+                    "\n\nКод действует 10 минут. Никому его не сообщайте. Если вы не входили в "
+                    "Velmo, ничего не делайте.");
+            return http::no_content();
+        });
+
+    router.add(
+        "POST", "/auth/login/verify-code", http::Access::Public, [&services, &config](http::Call& call) {
+            const auto body = http::json_body(call.request);
+            const std::string email = normal_login(http::optional_string(body, "email").value_or(""));
+            const std::string code = std::string(trim(http::optional_string(body, "code").value_or("")));
+            const http::ApiError wrong(400, "auth/invalid_code",
+                                       "Неверный или истекший код. Запросите новый.");
+
+            std::int64_t user_id = 0;
+            {
+                auto tx = services.db.transaction();
+                const auto row = services.db.query_one(
+                    "SELECT user_id, code_hash, attempts, expires_at FROM signin_email_codes WHERE email = ?",
+                    {email});
+                if (!row || row->text(3) <= now_iso()) throw wrong;
+                if (row->integer(2) >= kCodeAttempts) throw too_many_attempts();
+                if (code.size() != 6 || !constant_time_equal(code_hash(config, email, code), row->text(1))) {
+                    services.db.execute(
+                        "UPDATE signin_email_codes SET attempts = attempts + 1 WHERE email = ?", {email});
+                    tx.commit();
+                    throw wrong;
+                }
+                // A code signs in once.
+                services.db.execute("DELETE FROM signin_email_codes WHERE email = ?", {email});
+                tx.commit();
+                user_id = row->integer(0);
+            }
+            Flow flow(services, config);
+            return http::json_response(
+                flow.proceed(user_id, company_of(body), kFirstFactor, device_of(call)));
+        });
 }
 
 void add_continuation_routes(http::Router& router, Services& services, const SigninConfig& config) {
     router.add("POST", "/auth/login/totp", http::Access::Public, [&services, &config](http::Call& call) {
         const auto body = http::json_body(call.request);
         Flow flow(services, config);
-        const auto continuation = flow.continuations.find(http::optional_string(body, "totp_token").value_or(""));
+        const auto continuation =
+            flow.continuations.find(http::optional_string(body, "totp_token").value_or(""));
         if (!continuation || continuation->stage == "2fa_password") throw invalid_continuation();
         const auto company = company_of(body);
 
@@ -232,41 +250,46 @@ void add_continuation_routes(http::Router& router, Services& services, const Sig
 
         const auto code = http::optional_string(body, "code");
         const auto recovery = http::optional_string(body, "recovery_code");
-        const bool passed = code ? flow.factors.check_totp(continuation->user_id, std::string(trim(*code)), now_seconds())
-                            : recovery ? flow.factors.use_recovery_code(continuation->user_id, *recovery)
-                                       : false;
+        const bool passed =
+            code ? flow.factors.check_totp(continuation->user_id, std::string(trim(*code)), now_seconds())
+            : recovery ? flow.factors.use_recovery_code(continuation->user_id, *recovery)
+                       : false;
         if (!passed) {
             if (!flow.continuations.count_failure(*continuation)) throw too_many_attempts();
             throw http::ApiError(400, "auth/invalid_totp_code", "Неверный код подтверждения.");
         }
         flow.continuations.drop(*continuation);
-        return http::json_response(flow.proceed(continuation->user_id, company ? company : continuation->company,
-                                                kTotpPassed, device_of(call)));
+        return http::json_response(flow.proceed(
+            continuation->user_id, company ? company : continuation->company, kTotpPassed, device_of(call)));
     });
 
-    router.add("POST", "/auth/login/2fa-password", http::Access::Public, [&services, &config](http::Call& call) {
-        const auto body = http::json_body(call.request);
-        Flow flow(services, config);
-        const auto continuation = flow.continuations.find(http::optional_string(body, "totp_token").value_or(""));
-        if (!continuation || continuation->stage != "2fa_password") throw invalid_continuation();
-        const std::string password = http::optional_string(body, "password").value_or("");
-        if (password.empty() || password.size() > 1024 ||
-            !flow.factors.check_cloud_password(continuation->user_id, password)) {
-            if (!flow.continuations.count_failure(*continuation)) throw too_many_attempts();
-            throw http::ApiError(400, "auth/invalid_credentials", "Неверный пароль.");
-        }
-        flow.continuations.drop(*continuation);
-        const auto company = company_of(body);
-        return http::json_response(flow.proceed(continuation->user_id, company ? company : continuation->company,
-                                                kAllFactors, device_of(call)));
-    });
+    router.add("POST", "/auth/login/2fa-password", http::Access::Public,
+               [&services, &config](http::Call& call) {
+                   const auto body = http::json_body(call.request);
+                   Flow flow(services, config);
+                   const auto continuation =
+                       flow.continuations.find(http::optional_string(body, "totp_token").value_or(""));
+                   if (!continuation || continuation->stage != "2fa_password") throw invalid_continuation();
+                   const std::string password = http::optional_string(body, "password").value_or("");
+                   if (password.empty() || password.size() > 1024 ||
+                       !flow.factors.check_cloud_password(continuation->user_id, password)) {
+                       if (!flow.continuations.count_failure(*continuation)) throw too_many_attempts();
+                       throw http::ApiError(400, "auth/invalid_credentials", "Неверный пароль.");
+                   }
+                   flow.continuations.drop(*continuation);
+                   const auto company = company_of(body);
+                   return http::json_response(flow.proceed(continuation->user_id,
+                                                           company ? company : continuation->company,
+                                                           kAllFactors, device_of(call)));
+               });
 }
 
 void add_approval_routes(http::Router& router, Services& services, const SigninConfig& config) {
     router.add("POST", "/auth/device-link/start", http::Access::Public, [&services](http::Call&) {
         const auto started = Approvals(services.db).start("device", kDeviceLinkSeconds);
-        return http::json_response(
-            {{"token", started.token}, {"expiresAt", started.expires_at}, {"pollIntervalMs", kPollIntervalMs}});
+        return http::json_response({{"token", started.token},
+                                    {"expiresAt", started.expires_at},
+                                    {"pollIntervalMs", kPollIntervalMs}});
     });
 
     router.add("GET", "/auth/device-link/poll", http::Access::Public, [&services, &config](http::Call& call) {
@@ -316,18 +339,21 @@ void add_provider_routes(http::Router& router, Services& services, const SigninC
 
     // Passkeys are registered in the security settings, which this server does not offer yet.
     for (const char* path : {"/auth/passkey/login/begin", "/auth/passkey/login/finish"}) {
-        router.add("POST", path, http::Access::Public, [](http::Call&) -> http::Response { throw feature_unavailable(); });
+        router.add("POST", path, http::Access::Public,
+                   [](http::Call&) -> http::Response { throw feature_unavailable(); });
     }
 
     // With --test-providers a code of the form "test." + base64url({"login", "challenge"}) stands in for
-    // one issued by Yandex ID; the PKCE check is the real one: the challenge must be the hash of the verifier.
+    // one issued by Yandex ID; the PKCE check is the real one: the challenge must be the hash of the
+    // verifier.
     router.add("POST", "/auth/yandex", http::Access::Public, [&services, &config](http::Call& call) {
         if (!config.test_providers) throw feature_unavailable();
         const auto body = http::json_body(call.request);
         const std::string code = http::optional_string(body, "code").value_or("");
         const std::string verifier = http::optional_string(body, "codeVerifier").value_or("");
         const http::ApiError refused(400, "auth/invalid_code", "Неверный или истекший код. Запросите новый.");
-        if (code.rfind("test.", 0) != 0 || code.size() > 2048 || verifier.size() < 43 || verifier.size() > 128) {
+        if (code.rfind("test.", 0) != 0 || code.size() > 2048 || verifier.size() < 43 ||
+            verifier.size() > 128) {
             throw refused;
         }
         const auto payload = base64url_decode(std::string_view(code).substr(5));
@@ -341,12 +367,14 @@ void add_provider_routes(http::Router& router, Services& services, const SigninC
         if (!constant_time_equal(challenge, grant["challenge"].get<std::string>())) throw refused;
         Flow flow(services, config);
         // A code is exchanged once.
-        if (!flow.throttle.hit("yandex-code:" + sha256_hex(code), 1, kCodeLifetimeSeconds, kCodeLifetimeSeconds)) {
+        if (!flow.throttle.hit("yandex-code:" + sha256_hex(code), 1, kCodeLifetimeSeconds,
+                               kCodeLifetimeSeconds)) {
             throw refused;
         }
         accounts::Directory directory(services.db);
         const auto user = directory.user_by_login(normal_login(grant["login"].get<std::string>()));
-        if (!user) throw http::ApiError(403, "auth/invalid_credentials", "Аккаунт Яндекс ID не связан с Velmo.");
+        if (!user)
+            throw http::ApiError(403, "auth/invalid_credentials", "Аккаунт Яндекс ID не связан с Velmo.");
         return http::json_response(flow.proceed(user->id, company_of(body), kFirstFactor, device_of(call)));
     });
 }
@@ -363,26 +391,30 @@ void add_signin_routes(http::Router& router, Services& services, const SigninCon
 
 void add_signin_test_routes(http::Router& router, Services& services) {
     // {token, login, company?}: the phone (or MAX) approves the sign-in of a person.
-    router.add("POST", "/_test/device-links/approve", http::Access::TestControl, [&services](http::Call& call) {
-        const auto body = http::json_body(call.request);
-        accounts::Directory directory(services.db);
-        const auto user = directory.user_by_login(normal_login(http::required_string(body, "login", "login is required")));
-        if (!user) throw http::errors::not_found("users/not_found", "Пользователь не найден.");
-        if (!Approvals(services.db).approve(http::required_string(body, "token", "token is required"), user->id,
-                                            company_of(body))) {
-            throw http::errors::not_found("signin/link_not_found", "Ожидающий вход не найден.");
-        }
-        return http::no_content();
-    });
+    router.add("POST", "/_test/device-links/approve", http::Access::TestControl,
+               [&services](http::Call& call) {
+                   const auto body = http::json_body(call.request);
+                   accounts::Directory directory(services.db);
+                   const auto user = directory.user_by_login(
+                       normal_login(http::required_string(body, "login", "login is required")));
+                   if (!user) throw http::errors::not_found("users/not_found", "Пользователь не найден.");
+                   if (!Approvals(services.db)
+                            .approve(http::required_string(body, "token", "token is required"), user->id,
+                                     company_of(body))) {
+                       throw http::errors::not_found("signin/link_not_found", "Ожидающий вход не найден.");
+                   }
+                   return http::no_content();
+               });
 
     // {token}: the phone refuses the sign-in.
-    router.add("POST", "/_test/device-links/reject", http::Access::TestControl, [&services](http::Call& call) {
-        const auto body = http::json_body(call.request);
-        if (!Approvals(services.db).reject(http::required_string(body, "token", "token is required"))) {
-            throw http::errors::not_found("signin/link_not_found", "Ожидающий вход не найден.");
-        }
-        return http::no_content();
-    });
+    router.add(
+        "POST", "/_test/device-links/reject", http::Access::TestControl, [&services](http::Call& call) {
+            const auto body = http::json_body(call.request);
+            if (!Approvals(services.db).reject(http::required_string(body, "token", "token is required"))) {
+                throw http::errors::not_found("signin/link_not_found", "Ожидающий вход не найден.");
+            }
+            return http::no_content();
+        });
 }
 
 }  // namespace velmo::signin

@@ -43,7 +43,8 @@ std::string SecondFactor::seal(const std::string& secret) const {
 
 std::optional<std::string> SecondFactor::unseal(const std::string& sealed) const {
     const auto bytes = base64url_decode(sealed);
-    if (!bytes || bytes->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
+    if (!bytes || bytes->size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)
+        return std::nullopt;
     const std::string key = hmac_sha256(key_, "totp-seal").substr(0, crypto_secretbox_KEYBYTES);
     const std::string nonce = bytes->substr(0, crypto_secretbox_NONCEBYTES);
     const std::string box = bytes->substr(crypto_secretbox_NONCEBYTES);
@@ -83,7 +84,8 @@ bool SecondFactor::use_recovery_code(std::int64_t user_id, const std::string& co
     const std::string normal = normalise_recovery_code(code);
     if (normal.empty() || normal.size() > 32) return false;
     return db_.execute(
-               "UPDATE signin_recovery_codes SET used_at = ? WHERE user_id = ? AND code_hash = ? AND used_at IS "
+               "UPDATE signin_recovery_codes SET used_at = ? WHERE user_id = ? AND code_hash = ? AND used_at "
+               "IS "
                "NULL",
                {now_iso(), user_id, recovery_hash(user_id, normal)}) == 1;
 }
@@ -114,11 +116,13 @@ std::optional<std::string> SecondFactor::cloud_password_hint(std::int64_t user_i
 }
 
 bool SecondFactor::check_cloud_password(std::int64_t user_id, const std::string& password) {
-    const auto row = db_.query_one("SELECT password_hash FROM signin_cloud_passwords WHERE user_id = ?", {user_id});
+    const auto row =
+        db_.query_one("SELECT password_hash FROM signin_cloud_passwords WHERE user_id = ?", {user_id});
     return row && accounts::verify_password(row->text(0), password);
 }
 
-void SecondFactor::set_cloud_password(std::int64_t user_id, const std::string& password, const std::string& hint) {
+void SecondFactor::set_cloud_password(std::int64_t user_id, const std::string& password,
+                                      const std::string& hint) {
     db_.execute(
         "INSERT INTO signin_cloud_passwords (user_id, password_hash, hint) VALUES (?, ?, ?) "
         "ON CONFLICT (user_id) DO UPDATE SET password_hash = excluded.password_hash, hint = excluded.hint",

@@ -8,7 +8,8 @@
 
 namespace velmo::signin {
 
-void seed_demo(store::Database& db, const std::string& password, const std::string& key, outbox::Outbox& outbox) {
+void seed_demo(store::Database& db, const std::string& password, const std::string& key,
+               outbox::Outbox& outbox) {
     StaffOperators staff(db);
     accounts::Directory directory(db);
     if (staff.by_login("ops@velmo.test") || !directory.company_name("demo")) return;
@@ -44,7 +45,8 @@ void seed_demo(store::Database& db, const std::string& password, const std::stri
                  "Для входа в Velmo нужен код из приложения-аутентификатора.\n\n"
                  "Добавьте аккаунт в приложение по адресу:\n" +
                      otpauth_address(chief_email, enrolment.secret) + "\n\nили вручную по ключу " +
-                     base32_upper(enrolment.secret) + "\n\nКоды восстановления (каждый действует один раз):\n" + codes);
+                     base32_upper(enrolment.secret) +
+                     "\n\nКоды восстановления (каждый действует один раз):\n" + codes);
 }
 
 }  // namespace velmo::signin

@@ -31,7 +31,7 @@ class StaffOperators {
     nlohmann::json open_session(const StaffOperator& staff);
 
     static constexpr std::int64_t kSessionSeconds = 28'800;
-    static constexpr std::int64_t kRefreshSeconds = 30 * 24 * 3600;
+    static constexpr std::int64_t kRefreshSeconds = std::int64_t{30} * 24 * 3600;
 
   private:
     store::Database& db_;

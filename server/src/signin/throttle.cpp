@@ -9,7 +9,8 @@ bool Throttle::blocked(const std::string& key) {
     return row && !row->is_null(0) && row->text(0) > now_iso();
 }
 
-bool Throttle::hit(const std::string& key, int limit, std::int64_t window_seconds, std::int64_t block_seconds) {
+bool Throttle::hit(const std::string& key, int limit, std::int64_t window_seconds,
+                   std::int64_t block_seconds) {
     auto tx = db_.transaction();
     const std::string now = now_iso();
     const auto row =
@@ -31,6 +32,8 @@ bool Throttle::hit(const std::string& key, int limit, std::int64_t window_second
     return !over;
 }
 
-void Throttle::clear(const std::string& key) { db_.execute("DELETE FROM signin_throttle WHERE key = ?", {key}); }
+void Throttle::clear(const std::string& key) {
+    db_.execute("DELETE FROM signin_throttle WHERE key = ?", {key});
+}
 
 }  // namespace velmo::signin

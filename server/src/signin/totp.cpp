@@ -74,8 +74,8 @@ std::string totp_code(std::string_view secret, std::int64_t step) {
     }
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
-    HMAC(EVP_sha1(), secret.data(), static_cast<int>(secret.size()), counter.data(), counter.size(), digest.data(),
-         &length);
+    HMAC(EVP_sha1(), secret.data(), static_cast<int>(secret.size()), counter.data(), counter.size(),
+         digest.data(), &length);
     const unsigned offset = digest[length - 1] & 0x0f;
     const std::uint32_t binary = (static_cast<std::uint32_t>(digest[offset] & 0x7f) << 24) |
                                  (static_cast<std::uint32_t>(digest[offset + 1]) << 16) |
@@ -85,7 +85,8 @@ std::string totp_code(std::string_view secret, std::int64_t step) {
     return std::string(6 - code.size(), '0') + code;
 }
 
-std::optional<std::int64_t> totp_match(std::string_view secret, std::string_view code, std::int64_t unix_seconds) {
+std::optional<std::int64_t> totp_match(std::string_view secret, std::string_view code,
+                                       std::int64_t unix_seconds) {
     if (code.size() != 6) return std::nullopt;
     const std::int64_t now_step = unix_seconds / kTotpStepSeconds;
     std::optional<std::int64_t> matched;

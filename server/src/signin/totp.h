@@ -20,7 +20,8 @@ std::string totp_code(std::string_view secret, std::int64_t step);
 
 // The step a code belongs to when it matches the step of `unix_seconds` or one step either side (clocks
 // of phones drift); nothing when it matches none.
-std::optional<std::int64_t> totp_match(std::string_view secret, std::string_view code, std::int64_t unix_seconds);
+std::optional<std::int64_t> totp_match(std::string_view secret, std::string_view code,
+                                       std::int64_t unix_seconds);
 
 // otpauth://totp/Velmo:<account>?secret=…&issuer=Velmo&algorithm=SHA1&digits=6&period=30
 std::string otpauth_address(std::string_view account, std::string_view secret);

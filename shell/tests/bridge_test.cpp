@@ -55,11 +55,11 @@ TEST(BridgeKey, IsRandomHexAndComparedExactly) {
 }
 
 TEST(BridgeScript, KeepsTheKeyOutOfEveryFunctionThePageCanReach) {
-    std::string script = bridgeScript("0123abcd", "document-3\"</script>");
+    std::string script = bridgeScript("0123abcd");
     EXPECT_NE(script.find("var KEY = \"0123abcd\";"), std::string::npos);
-    // The label is a safe literal; the key is dropped once the message head is built.
-    EXPECT_NE(script.find(R"(var LABEL = "document-3\"\x3c/script>";)"), std::string::npos);
+    // The key is dropped once the message head is built.
     EXPECT_NE(script.find("KEY = null;"), std::string::npos);
+    EXPECT_EQ(jsStringLiteral("a\"</script>\n"), R"("a\"\x3c/script>\n")");
     size_t invoke = script.find("function invoke(");
     ASSERT_NE(invoke, std::string::npos);
     EXPECT_EQ(script.find("KEY", invoke), std::string::npos);

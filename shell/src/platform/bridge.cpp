@@ -1,5 +1,9 @@
 #include "platform/bridge.h"
 
+#include <sodium.h>
+
+#include <array>
+#include <cstring>
 #include <optional>
 
 #include "core/bridge/acl.h"
@@ -44,13 +48,19 @@ struct Bridge::View {
     unsigned generation = 0;  // counts committed documents; older answers are dropped
     std::uint64_t nextReply = 1;
     std::map<std::uint64_t, std::unique_ptr<Pending>> pending;
-    // Messages without the bridge's key: never executed, never answered.
-    std::vector<std::unique_ptr<Pending>> refused;
+};
+
+// A message the view has sent through its prompt, waiting for its ticket to be posted.
+struct Bridge::Ticket {
+    std::uint64_t view = 0;
+    unsigned generation = 0;
+    BridgeMessage message;
 };
 
 namespace {
 
 constexpr std::size_t kMaxRefused = 256;
+constexpr std::size_t kMaxTickets = 4096;
 
 std::string answerText(const CommandResult& result) {
     nlohmann::json out = result.ok ? nlohmann::json{{"ok", true}, {"v", result.value}}
@@ -58,44 +68,41 @@ std::string answerText(const CommandResult& result) {
     return out.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+std::string newTicket() {
+    // Unguessable, so a page cannot redeem another document's message.
+    std::array<unsigned char, 16> bytes{};
+    randombytes_buf(bytes.data(), bytes.size());
+    std::string hex(bytes.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), bytes.data(), bytes.size());
+    hex.pop_back();
+    return hex;
+}
+
 }  // namespace
 
 Bridge::Bridge(Shell& shell) : shell_(shell) {}
 
-Bridge::~Bridge() {
-    for (auto& [manager, _] : pendingViews_) g_object_unref(manager);
+Bridge::~Bridge() = default;
+
+void Bridge::install(WebKitUserContentManager* manager) {
+    std::string source = bridgeScript(bridgeKey());
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(manager, "script-message-with-reply-received::velmoBridge", G_CALLBACK(&Bridge::onMessage),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);
 }
 
-WebKitUserContentManager* Bridge::contentManagerFor(const std::string& label,
-                                                    const std::vector<WebKitUserScript*>& scripts) {
-    WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    std::string source = bridgeScript(bridgeKey(), label);
-    WebKitUserScript* bridge = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager, bridge);
-    webkit_user_script_unref(bridge);
-    for (WebKitUserScript* script : scripts) webkit_user_content_manager_add_script(manager, script);
-
+void Bridge::attach(WebKitWebView* webView, const std::string& label) {
     auto view = std::make_shared<View>();
     view->bridge = this;
     view->id = nextView_++;
     view->label = label;
-    g_signal_connect(manager, "script-message-with-reply-received::velmoBridge", G_CALLBACK(&Bridge::onMessage),
-                     view.get());
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);
-    pendingViews_[WEBKIT_USER_CONTENT_MANAGER(g_object_ref(manager))] = view;
-    return manager;
-}
-
-void Bridge::attach(WebKitWebView* webView, WebKitUserContentManager* manager) {
-    auto it = pendingViews_.find(manager);
-    if (it == pendingViews_.end()) return;
-    std::shared_ptr<View> view = it->second;
-    pendingViews_.erase(it);
     view->webView = webView;
     views_[view->id] = view;
-    // The manager lives as long as the view; the handler's data goes with the view.
-    g_object_set_data_full(G_OBJECT(webView), "velmo-content-manager", manager, g_object_unref);
+    g_signal_connect(webView, "script-dialog", G_CALLBACK(&Bridge::onPrompt), view.get());
     g_signal_connect(webView, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, View* v) {
                          if (event == WEBKIT_LOAD_COMMITTED) v->bridge->newDocument(*v);
                      }),
@@ -108,7 +115,6 @@ void Bridge::newDocument(View& view) {
     // The page was replaced: its pending calls and channels are dropped; late answers go nowhere.
     ++view.generation;
     view.pending.clear();
-    view.refused.clear();
     channels_.dropView(view.id);
 }
 
@@ -116,34 +122,60 @@ void Bridge::dropView(View& view) {
     std::uint64_t id = view.id;
     newDocument(view);
     resources_.closeView(id);
-    if (view.webView) {
-        g_signal_handlers_disconnect_by_data(view.webView, &view);
-        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view.webView);
-        if (manager) g_signal_handlers_disconnect_by_data(manager, &view);
-    }
+    if (view.webView) g_signal_handlers_disconnect_by_data(view.webView, &view);
+    for (auto it = tickets_.begin(); it != tickets_.end();)
+        it = it->second->view == id ? tickets_.erase(it) : std::next(it);
     views_.erase(id);  // `view` is gone from here on
 }
 
-gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, View* view) {
-    view->bridge->handle(*view, value, reply);
+gboolean Bridge::onPrompt(WebKitWebView*, WebKitScriptDialog* dialog, View* view) {
+    if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_PROMPT) return FALSE;
+    const char* kind = webkit_script_dialog_get_message(dialog);
+    if (!kind) return FALSE;
+    if (std::strcmp(kind, kBridgeHelloPrompt) == 0) {
+        webkit_script_dialog_prompt_set_text(dialog, view->label.c_str());
+        return TRUE;
+    }
+    if (std::strcmp(kind, kBridgeTicketPrompt) != 0) return FALSE;  // the page's own prompt
+    const char* text = webkit_script_dialog_prompt_get_default_text(dialog);
+    auto message = parseBridgeMessage(text ? text : "");
+    Bridge& bridge = *view->bridge;
+    if (!message || !bridgeKeyMatches(message->key) || bridge.tickets_.size() >= kMaxTickets) {
+        webkit_script_dialog_prompt_set_text(dialog, "");  // not executed
+        return TRUE;
+    }
+    std::string ticket = newTicket();
+    bridge.tickets_[ticket] = std::make_unique<Ticket>(Ticket{view->id, view->generation, std::move(*message)});
+    webkit_script_dialog_prompt_set_text(dialog, ticket.c_str());
     return TRUE;
 }
 
-void Bridge::handle(View& view, JSCValue* value, WebKitScriptMessageReply* reply) {
-    std::optional<BridgeMessage> message;
+gboolean Bridge::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                           Bridge* bridge) {
+    std::unique_ptr<Ticket> ticket;
     if (jsc_value_is_string(value)) {
         char* text = jsc_value_to_string(value);
-        message = parseBridgeMessage(text);
+        auto it = bridge->tickets_.find(text);
+        if (it != bridge->tickets_.end()) {
+            ticket = std::move(it->second);
+            bridge->tickets_.erase(it);
+        }
         g_free(text);
     }
-    auto pending = std::make_unique<Pending>(reply, jsc_value_get_context(value));
-    if (!message || !bridgeKeyMatches(message->key) || !view.webView) {
-        if (view.refused.size() >= kMaxRefused) view.refused.erase(view.refused.begin());
-        view.refused.push_back(std::move(pending));
-        return;
+    auto view = ticket ? bridge->views_.find(ticket->view) : bridge->views_.end();
+    if (!ticket || view == bridge->views_.end() || view->second->generation != ticket->generation) {
+        // Not a ticket this shell gave out (or its page is gone): never executed, never answered.
+        if (bridge->refused_.size() >= kMaxRefused) bridge->refused_.erase(bridge->refused_.begin());
+        bridge->refused_.push_back(std::make_unique<Pending>(reply, jsc_value_get_context(value)));
+        return TRUE;
     }
+    bridge->handle(*view->second, std::move(ticket->message), reply, value);
+    return TRUE;
+}
+
+void Bridge::handle(View& view, BridgeMessage message, WebKitScriptMessageReply* reply, JSCValue* value) {
     std::uint64_t replyId = view.nextReply++;
-    view.pending[replyId] = std::move(pending);
+    view.pending[replyId] = std::make_unique<Pending>(reply, jsc_value_get_context(value));
     std::uint64_t viewId = view.id;
     unsigned generation = view.generation;
     auto deliver = [this, viewId, generation, replyId](std::string text) {
@@ -152,20 +184,20 @@ void Bridge::handle(View& view, JSCValue* value, WebKitScriptMessageReply* reply
         });
     };
 
-    ChannelScope scope{view.id, message->document};
-    if (message->pull) {
-        channels_.pull(scope, *message->pull, deliver);
+    ChannelScope scope{view.id, message.document};
+    if (message.pull) {
+        channels_.pull(scope, *message.pull, deliver);
         return;
     }
 
     const char* uri = webkit_web_view_get_uri(view.webView);
     CommandCall call;
-    call.command = message->command;
-    call.payload = std::move(message->payload);
-    call.caller = Caller{view.label, effectiveOrigin(uri ? originOf(uri) : std::string(), message->frameOrigin),
+    call.command = message.command;
+    call.payload = std::move(message.payload);
+    call.caller = Caller{view.label, effectiveOrigin(uri ? originOf(uri) : std::string(), message.frameOrigin),
                          view.id};
     call.resources = &resources_;
-    for (std::uint64_t id : message->channels) call.channels[id] = channels_.open(scope, id);
+    for (std::uint64_t id : message.channels) call.channels[id] = channels_.open(scope, id);
 
     Executor executor{
         [](std::function<void()> job) { job(); },  // already on the main thread

@@ -63,7 +63,7 @@ Shell::Shell(ShellBuilder builder, AppContext context)
 
 Shell::~Shell() {
     if (settings_) g_object_unref(settings_);
-    for (WebKitUserScript* script : pageScripts_) webkit_user_script_unref(script);
+    if (contentManager_) g_object_unref(contentManager_);
     if (webContext_) g_object_unref(webContext_);
     g_object_unref(app_);
 }
@@ -86,6 +86,9 @@ void Shell::onStartup(GApplication*, Shell* self) {
     self->settings_ = webkit_settings_new();
     // Every window.open of the web client opens a document window, also after an awaited call.
     webkit_settings_set_javascript_can_open_windows_automatically(self->settings_, TRUE);
+    // The bridge script runs first in every document, before the facilities' and the shell's scripts.
+    self->contentManager_ = webkit_user_content_manager_new();
+    self->bridge_->install(self->contentManager_);
 
     // The toolkit's own command families, then the facilities in their registration order.
     addAppCommands(self->commands(), self->context_);
@@ -119,18 +122,19 @@ int Shell::runEventLoop() {
 CommandRegistry& Shell::commands() { return bridge_->commands(); }
 
 void Shell::addPageScript(const std::string& source, bool allFrames) {
-    pageScripts_.push_back(webkit_user_script_new(
+    WebKitUserScript* script = webkit_user_script_new(
         source.c_str(), allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_, script);
+    webkit_user_script_unref(script);
 }
 
 WebKitWebView* Shell::createWebView(const std::string& label, WebKitWebView* related) {
-    WebKitUserContentManager* manager = bridge_->contentManagerFor(label, pageScripts_);
-    GObject* view = related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                           manager, "settings", settings_, nullptr)
+    gpointer view = related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                           contentManager_, "settings", settings_, nullptr)
                             : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
-                                           manager, "settings", settings_, nullptr);
-    bridge_->attach(WEBKIT_WEB_VIEW(view), manager);
+                                           contentManager_, "settings", settings_, nullptr);
+    bridge_->attach(WEBKIT_WEB_VIEW(view), label);
     return WEBKIT_WEB_VIEW(view);
 }
 

@@ -78,9 +78,9 @@ class Shell {
     AppContext context_;
     GtkApplication* app_ = nullptr;
     WebKitWebContext* webContext_ = nullptr;
+    WebKitUserContentManager* contentManager_ = nullptr;  // shared: windows opened by a page use their opener's
     WebKitSettings* settings_ = nullptr;
     std::unique_ptr<Bridge> bridge_;
-    std::vector<WebKitUserScript*> pageScripts_;
     std::map<std::string, GtkWindow*, std::less<>> windows_;
     bool activated_ = false;
     std::optional<std::string> setupError_;

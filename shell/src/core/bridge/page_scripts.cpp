@@ -14,19 +14,27 @@ constexpr const char* kBridgeTemplate = R"JS((function () {
   var port = handlers && handlers[@HANDLER@];
   if (!port || Object.prototype.hasOwnProperty.call(window, '__SHELL_INTERNALS__')) return;
   var post = port.postMessage.bind(port);
+  // The shell learns which web view speaks through the view's own prompt: it answers a message with
+  // a one-time ticket, which the shared message handler then redeems.
+  var ask = window.prompt.bind(window);
   var stringify = JSON.stringify, parse = JSON.parse;
   var apply = Reflect.apply, defineProperty = Object.defineProperty, freeze = Object.freeze;
   var P = Promise, then = Promise.prototype.then, all = Promise.all;
   var Channels = Map, mapGet = Map.prototype.get, mapSet = Map.prototype.set, mapDelete = Map.prototype['delete'];
   var later = setTimeout;
   var KEY = @KEY@;
-  var LABEL = @LABEL@;
   var random = new Uint32Array(4);
   crypto.getRandomValues(random);
   var documentId = random[0].toString(36) + random[1].toString(36) + random[2].toString(36) + random[3].toString(36);
   var head = '{"k":' + stringify(KEY) + ',"d":' + stringify(documentId) + ',"t":' +
     (window.top === window ? 'true' : 'false') + ',"o":' + stringify(String(location.origin));
   KEY = null;
+  var LABEL = String(ask(@HELLO@, '') || '');
+  function send(message) {
+    var ticket = ask(@ASK@, message);
+    if (typeof ticket !== 'string' || ticket === '') return new P(function () {});
+    return post(ticket);
+  }
   var nextCall = 1, nextChannel = 1, serializing = null;
   var channels = new Channels();
 
@@ -34,7 +42,7 @@ constexpr const char* kBridgeTemplate = R"JS((function () {
   function text(error) { return typeof error === 'string' ? error : String(error && error.message || error); }
 
   function pull(id, state) {
-    settle(post(head + ',"pull":' + (id >>> 0) + '}'), function (reply) {
+    settle(send(head + ',"pull":' + (id >>> 0) + '}'), function (reply) {
       var batch;
       try { batch = parse(reply); } catch (e) { return; }
       for (var i = 0; i < batch.length; i++) {
@@ -80,7 +88,7 @@ constexpr const char* kBridgeTemplate = R"JS((function () {
       if (typeof body !== 'string') body = '{}';
       var list = '', waits = [];
       for (var i = 0; i < used.length; i++) list += (i ? ',' : '') + (used[i] >>> 0);
-      var reply = post(head + ',"i":' + (nextCall++) + ',"c":' + stringify(command) + ',"ch":[' + list + '],"p":' + body + '}');
+      var reply = send(head + ',"i":' + (nextCall++) + ',"c":' + stringify(command) + ',"ch":[' + list + '],"p":' + body + '}');
       for (var j = 0; j < used.length; j++) {
         var state = apply(mapGet, channels, [used[j]]);
         if (!state) continue;
@@ -184,11 +192,12 @@ std::string jsStringLiteral(std::string_view text) {
     return out + "\"";
 }
 
-std::string bridgeScript(std::string_view key, std::string_view windowLabel) {
+std::string bridgeScript(std::string_view key) {
     std::string script = kBridgeTemplate;
     replaceOnce(script, "@HANDLER@", jsStringLiteral(kBridgeHandlerName));
     replaceOnce(script, "@KEY@", jsStringLiteral(key));
-    replaceOnce(script, "@LABEL@", jsStringLiteral(windowLabel));
+    replaceOnce(script, "@HELLO@", jsStringLiteral(kBridgeHelloPrompt));
+    replaceOnce(script, "@ASK@", jsStringLiteral(kBridgeTicketPrompt));
     return script;
 }
 

@@ -39,7 +39,8 @@ TEST(AccessControl, TheShippedGrantAsATable) {
              // The shell's own command has no family: the list never names it.
              {"print_current", "main", "app://localhost", false},
          }) {
-        EXPECT_EQ(commandAllowed(acl, command, label, origin), allowed) << command << " " << label << " " << origin;
+        EXPECT_EQ(commandAllowed(acl, command, label, origin), allowed)
+            << command << " " << label << " " << origin;
     }
 }
 

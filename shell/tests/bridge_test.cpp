@@ -32,10 +32,13 @@ TEST(BridgeMessage, ParsesCallsAndPullsAndRejectsTheRest) {
     EXPECT_FALSE(pull->topFrame);
 
     for (const char* bad : {
-             "", "not json", "[]", R"({"d":"x","t":true,"o":"","i":1,"c":"a"})",  // no key
-             R"({"k":"K","d":"x","t":"yes","o":"","i":1,"c":"a"})",                // frame flag not a boolean
-             R"({"k":"K","d":"x","t":true,"o":"","i":-1,"c":"a"})",                // negative id
-             R"({"k":"K","d":"x","t":true,"o":"","i":1,"c":"a","ch":["1"]})",      // channel not a number
+             "",
+             "not json",
+             "[]",
+             R"({"d":"x","t":true,"o":"","i":1,"c":"a"})",                     // no key
+             R"({"k":"K","d":"x","t":"yes","o":"","i":1,"c":"a"})",            // frame flag not a boolean
+             R"({"k":"K","d":"x","t":true,"o":"","i":-1,"c":"a"})",            // negative id
+             R"({"k":"K","d":"x","t":true,"o":"","i":1,"c":"a","ch":["1"]})",  // channel not a number
              R"({"k":"K","d":"x","t":true,"o":"","pull":"1"})",
          }) {
         EXPECT_FALSE(parseBridgeMessage(bad)) << bad;
@@ -97,24 +100,27 @@ struct Dispatch : ::testing::Test {
 
     void SetUp() override {
         registry.add("updater|check", {RunOn::Runtime, [](CommandCall& call) {
-                         auto channel = call.channel("onEvent");
-                         if (channel) {
-                             channel->send(R"({"event":"Started"})");
-                             channel->send(R"({"event":"Finished"})");
-                         }
-                         return CommandResult::success(call.caller.windowLabel);
-                     }});
-        registry.add("app|version", {RunOn::MainThread, [](CommandCall&) { return CommandResult::success("1.0.4"); }});
+                                           auto channel = call.channel("onEvent");
+                                           if (channel) {
+                                               channel->send(R"({"event":"Started"})");
+                                               channel->send(R"({"event":"Finished"})");
+                                           }
+                                           return CommandResult::success(call.caller.windowLabel);
+                                       }});
+        registry.add("app|version",
+                     {RunOn::MainThread, [](CommandCall&) { return CommandResult::success("1.0.4"); }});
         registry.add("process|exit", {RunOn::MainThread, [](CommandCall&) -> CommandResult {
-                         ADD_FAILURE() << "exit ran";
-                         return CommandResult::success();
-                     }});
-        registry.add("notification|notify",
-                     {RunOn::Runtime, [](CommandCall&) -> CommandResult { throw std::runtime_error("boom"); }});
+                                          ADD_FAILURE() << "exit ran";
+                                          return CommandResult::success();
+                                      }});
+        registry.add("notification|notify", {RunOn::Runtime, [](CommandCall&) -> CommandResult {
+                                                 throw std::runtime_error("boom");
+                                             }});
     }
 
     void run(const std::string& command, const std::string& label, const std::string& origin,
-             nlohmann::json payload = nlohmann::json::object(), std::map<std::uint64_t, std::shared_ptr<Channel>> ch = {}) {
+             nlohmann::json payload = nlohmann::json::object(),
+             std::map<std::uint64_t, std::shared_ptr<Channel>> ch = {}) {
         CommandCall call;
         call.command = command;
         call.payload = std::move(payload);
@@ -143,8 +149,10 @@ TEST_F(Dispatch, AnswersEachCaseWithTheRightTextOnTheRightThread) {
     };
     for (auto c : std::initializer_list<Case>{
              {"updater|check", "document-7", "app://localhost", true, "document-7", true},
-             {"updater|check", "main", "https://evil.example", false, "Command updater|check not allowed by ACL", false},
-             {"process|exit", "main", "app://localhost", false, "Command process|exit not allowed by ACL", false},
+             {"updater|check", "main", "https://evil.example", false,
+              "Command updater|check not allowed by ACL", false},
+             {"process|exit", "main", "app://localhost", false, "Command process|exit not allowed by ACL",
+              false},
              {"app|version", "main", "app://localhost", true, "1.0.4", false},
              // Granted by the list but served by nobody here.
              {"app|name", "main", "app://localhost", false, "Command app|name not found", false},
@@ -180,7 +188,8 @@ TEST_F(Dispatch, ChannelMessagesArriveInOrderOnceAndEndBeforeTheAnswer) {
     std::vector<std::string> batches;
     ChannelScope scope{1, "doc"};
     hub.pull(scope, 5, [&](std::string batch) { batches.push_back(batch); });
-    run("updater|check", "main", "app://localhost", {{"onEvent", {{"__channel", 5}}}}, {{5, hub.open(scope, 5)}});
+    run("updater|check", "main", "app://localhost", {{"onEvent", {{"__channel", 5}}}},
+        {{5, hub.open(scope, 5)}});
     manual.drain();
     ASSERT_EQ(answers.size(), 1u);
     // The open pull took the first message; the rest wait for the next pull, end marker last.

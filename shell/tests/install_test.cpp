@@ -51,7 +51,8 @@ TEST_F(InstallFixture, ReplacesTheFolderWithTheArchivesContent) {
     EXPECT_EQ(readFile(bundle / "velmo-desktop"), "new program");
     EXPECT_EQ(readFile(bundle / "share" / "current"), "notes");
     EXPECT_TRUE(fs::is_symlink(bundle / "share" / "current"));
-    EXPECT_EQ(fs::status(bundle / "velmo-desktop").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+    EXPECT_EQ(fs::status(bundle / "velmo-desktop").permissions() & fs::perms::owner_exec,
+              fs::perms::owner_exec);
     expectOnlyTheBundle();
 }
 

@@ -11,7 +11,8 @@ namespace {
 using testing::TempDir;
 using testing::TestKey;
 
-std::string verifyError(const std::string& setting, const std::string& signatureFile, const std::string& data) {
+std::string verifyError(const std::string& setting, const std::string& signatureFile,
+                        const std::string& data) {
     try {
         verifyUpdateSignature(setting, encodeBase64(signatureFile), data);
         return "";
@@ -41,9 +42,11 @@ TEST(Minisign, AcceptsBothTagsAndRefusesEveryTamperedPart) {
              {"tampered archive", key.setting(), hashed, archive + "x", kVerificationFailedText},
              {"tampered archive, legacy", key.setting(), legacy, "x" + archive, kVerificationFailedText},
              {"tampered trusted comment", key.setting(), tamperedComment, archive, kVerificationFailedText},
-             {"bad base64 inside the signature file", key.setting(), badBase64, archive, kInvalidMinisignText},
+             {"bad base64 inside the signature file", key.setting(), badBase64, archive,
+              kInvalidMinisignText},
              {"unknown algorithm", key.setting(), key.sign(archive, "XX"), archive, kInvalidMinisignText},
-             {"no trusted comment line", key.setting(), "untrusted comment: x\nAAAA\n", archive, kInvalidMinisignText},
+             {"no trusted comment line", key.setting(), "untrusted comment: x\nAAAA\n", archive,
+              kInvalidMinisignText},
              {"key setting not base64", "%%%", hashed, archive, kInvalidMinisignText},
          }) {
         EXPECT_EQ(verifyError(c.setting, c.signature, c.data), c.error) << c.what;
@@ -64,7 +67,8 @@ TEST(Minisign, SignatureThatIsNotBase64NamesTheSigFile) {
 
 // The format is the one Debian's minisign reads and writes.
 TEST(Minisign, AgreesWithTheMinisignProgram) {
-    ASSERT_EQ(std::system("command -v minisign >/dev/null"), 0) << "minisign is installed by scripts/bootstrap";
+    ASSERT_EQ(std::system("command -v minisign >/dev/null"), 0)
+        << "minisign is installed by scripts/bootstrap";
     TempDir dir;
     auto p = [&](const char* name) { return (dir.path / name).string(); };
     testing::writeFile(p("velmo.tar.gz"), "archive made for the cross-check\n");
@@ -87,8 +91,8 @@ TEST(Minisign, AgreesWithTheMinisignProgram) {
     testing::writeFile(p("own.pub"), key.publicKeyFile());
     for (const char* tag : {"ED", "Ed"}) {
         testing::writeFile(p("own.sig"), key.sign(testing::readFile(p("velmo.tar.gz")), tag));
-        EXPECT_EQ(std::system(("minisign -V -p " + p("own.pub") + " -m " + p("velmo.tar.gz") + " -x " + p("own.sig") +
-                               quiet)
+        EXPECT_EQ(std::system(("minisign -V -p " + p("own.pub") + " -m " + p("velmo.tar.gz") + " -x " +
+                               p("own.sig") + quiet)
                                   .c_str()),
                   0)
             << tag;

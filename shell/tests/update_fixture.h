@@ -52,8 +52,9 @@ struct TestKey {
                              message.size(), sk.data());
         std::string global_input = bytes(sig) + trusted;
         std::array<unsigned char, crypto_sign_BYTES> global{};
-        crypto_sign_detached(global.data(), nullptr, reinterpret_cast<const unsigned char*>(global_input.data()),
-                             global_input.size(), sk.data());
+        crypto_sign_detached(global.data(), nullptr,
+                             reinterpret_cast<const unsigned char*>(global_input.data()), global_input.size(),
+                             sk.data());
         return "untrusted comment: signature from test key\n" + encodeBase64(tag + bytes(id) + bytes(sig)) +
                "\ntrusted comment: " + trusted + "\n" + encodeBase64(bytes(global)) + "\n";
     }
@@ -66,7 +67,7 @@ struct TestKey {
 
 struct Entry {
     std::string path;
-    char kind = 'f';  // 'f' file, 'd' folder, 'l' symbolic link, 'h' hard link, 'p' pipe
+    char kind = 'f';      // 'f' file, 'd' folder, 'l' symbolic link, 'h' hard link, 'p' pipe
     std::string content;  // file content or link target
     int mode = 0644;
 };
@@ -83,7 +84,9 @@ inline std::string makeTarGz(const std::vector<Entry>& entries) {
         archive_entry_set_pathname(entry, e.path.c_str());
         archive_entry_set_perm(entry, e.kind == 'd' ? 0755 : e.mode);
         switch (e.kind) {
-            case 'd': archive_entry_set_filetype(entry, AE_IFDIR); break;
+            case 'd':
+                archive_entry_set_filetype(entry, AE_IFDIR);
+                break;
             case 'l':
                 archive_entry_set_filetype(entry, AE_IFLNK);
                 archive_entry_set_symlink(entry, e.content.c_str());
@@ -92,7 +95,9 @@ inline std::string makeTarGz(const std::vector<Entry>& entries) {
                 archive_entry_set_filetype(entry, AE_IFREG);
                 archive_entry_set_hardlink(entry, e.content.c_str());
                 break;
-            case 'p': archive_entry_set_filetype(entry, AE_IFIFO); break;
+            case 'p':
+                archive_entry_set_filetype(entry, AE_IFIFO);
+                break;
             default:
                 archive_entry_set_filetype(entry, AE_IFREG);
                 archive_entry_set_size(entry, static_cast<la_int64_t>(e.content.size()));

@@ -26,7 +26,8 @@ struct FakeHttp : HttpClient {
     HttpResponse get(const HttpRequest& request, const ChunkSink& sink) override {
         requests.push_back(request);
         auto it = answers.find(request.url);
-        if (it == answers.end()) throw HttpTransportError("error sending request for url (" + request.url + ")");
+        if (it == answers.end())
+            throw HttpTransportError("error sending request for url (" + request.url + ")");
         const Answer& a = it->second;
         if (a.transportError) throw HttpTransportError("connection refused: " + request.url);
         if (sink && a.status >= 200 && a.status < 300) {
@@ -49,8 +50,8 @@ UpdaterSettings settingsFor(std::vector<std::string> endpoints) {
 
 std::string manifest(const std::string& version, const std::string& extra = "") {
     return R"({"version":")" + version + R"(","notes":"Исправления","pub_date":"2025-03-01T10:00:00Z",)" +
-           R"("platforms":{"linux-x86_64":{"url":"https://feed.test/velmo.tar.gz","signature":"c2ln"}})" + extra +
-           "}";
+           R"("platforms":{"linux-x86_64":{"url":"https://feed.test/velmo.tar.gz","signature":"c2ln"}})" +
+           extra + "}";
 }
 
 std::string checkError(const UpdaterSettings& settings, FakeHttp& http, const CheckOptions& options = {}) {
@@ -117,7 +118,11 @@ TEST(UpdateCheck, EndpointsInOrderWithTheirStatuses) {
              {"a manifest stops the search", {200, manifest("1.0.5")}, {500, ""}, "", 1},
              {"404 twice", {404, ""}, {500, ""}, kNoReleaseText, 2},
              {"a transport error wins over a later 404", {0, "", true}, {404, ""}, "connection refused: ", 2},
-             {"a body that is not JSON", {200, "<html>"}, {200, manifest("1.0.5")}, "the release JSON is not valid: ", 1},
+             {"a body that is not JSON",
+              {200, "<html>"},
+              {200, manifest("1.0.5")},
+              "the release JSON is not valid: ",
+              1},
          }) {
         FakeHttp http;
         http.answers[a] = c.first;
@@ -144,7 +149,8 @@ TEST(UpdateCheck, EndpointsInOrderWithTheirStatuses) {
 
 TEST(UpdateCheck, RequestHeadersPlaceholdersAndSettings) {
     FakeHttp http;
-    auto settings = settingsFor({"https://feed.test/{{target}}/{{arch}}/%7B%7Bcurrent_version%7D%7D/latest.json"});
+    auto settings =
+        settingsFor({"https://feed.test/{{target}}/{{arch}}/%7B%7Bcurrent_version%7D%7D/latest.json"});
     http.answers["https://feed.test/linux-x86_64/x86_64/1.0.4/latest.json"] = {204, ""};
     CheckOptions options = checkOptionsFrom(nlohmann::json::parse(
         R"({"headers":[["X-Channel","beta"]],"timeout":1500,"proxy":"http://proxy.test:3128"})"));
@@ -154,8 +160,8 @@ TEST(UpdateCheck, RequestHeadersPlaceholdersAndSettings) {
     EXPECT_EQ(r.timeout, std::chrono::milliseconds(1500));
     EXPECT_EQ(r.proxy, "http://proxy.test:3128");
     auto has = [&](const char* name, const char* value) {
-        return std::find(r.headers.begin(), r.headers.end(), std::make_pair(std::string(name), std::string(value))) !=
-               r.headers.end();
+        return std::find(r.headers.begin(), r.headers.end(),
+                         std::make_pair(std::string(name), std::string(value))) != r.headers.end();
     };
     EXPECT_TRUE(has("X-Channel", "beta"));
     EXPECT_TRUE(has("Accept", "application/json"));
@@ -181,10 +187,13 @@ TEST(UpdateManifest, EveryErrorText) {
         std::string error;
         std::optional<std::string> target;
     };
-    const std::string other = R"({"version":"1.0.5","platforms":{"darwin-x86_64":{"url":"u","signature":"s"}}})";
+    const std::string other =
+        R"({"version":"1.0.5","platforms":{"darwin-x86_64":{"url":"u","signature":"s"}}})";
     for (const Case& c : std::vector<Case>{
-             {"platform missing", other, "the platform `linux-x86_64` was not found in the response `platforms` object"},
-             {"caller's target", other, "the platform `windows-x86_64` was not found in the response `platforms` object",
+             {"platform missing", other,
+              "the platform `linux-x86_64` was not found in the response `platforms` object"},
+             {"caller's target", other,
+              "the platform `windows-x86_64` was not found in the response `platforms` object",
               "windows-x86_64"},
              {"top-level url missing", R"({"version":"1.0.5","signature":"s"})",
               "the `url` field was not set on the updater response"},
@@ -209,7 +218,8 @@ TEST(UpdateManifest, EveryErrorText) {
 
     // The top-level pair stands in for `platforms`; fields nobody reads are ignored.
     FakeHttp http;
-    http.answers[kFeed] = {200, R"({"version":"1.0.5","url":"https://feed.test/top.tar.gz","signature":"c2ln","x":1})"};
+    http.answers[kFeed] = {
+        200, R"({"version":"1.0.5","url":"https://feed.test/top.tar.gz","signature":"c2ln","x":1})"};
     auto record = checkForUpdate(settingsFor({kFeed}), {}, http);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->url, "https://feed.test/top.tar.gz");
@@ -221,9 +231,10 @@ TEST(UpdateManifest, EveryErrorText) {
         chooseArchive(twoKeys, {"linux-x86_64-deb", "linux-x86_64"});
         FAIL();
     } catch (const UpdateError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "None of the fallback platforms [`linux-x86_64-deb`, `linux-x86_64`] were found in the response "
-                  "`platforms` object");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "None of the fallback platforms [`linux-x86_64-deb`, `linux-x86_64`] were found in the response "
+            "`platforms` object");
     }
 }
 
@@ -231,8 +242,9 @@ TEST(UpdateManifest, Rfc3339) {
     for (const char* good : {"2025-03-01T10:00:00Z", "2025-03-01t10:00:00.123z", "2024-02-29T23:59:60+03:00",
                              "2025-12-31 00:00:00-11:30"})
         EXPECT_TRUE(isRfc3339(good)) << good;
-    for (const char* bad : {"2025-03-01", "2025-02-29T10:00:00Z", "2025-13-01T10:00:00Z", "2025-03-01T24:00:00Z",
-                            "2025-03-01T10:00:00", "2025-03-01T10:00:00.Z", "2025-03-01T10:00:00+3:00"})
+    for (const char* bad :
+         {"2025-03-01", "2025-02-29T10:00:00Z", "2025-13-01T10:00:00Z", "2025-03-01T24:00:00Z",
+          "2025-03-01T10:00:00", "2025-03-01T10:00:00.Z", "2025-03-01T10:00:00+3:00"})
         EXPECT_FALSE(isRfc3339(bad)) << bad;
 }
 
@@ -245,15 +257,18 @@ TEST(UpdateDownload, EventsInOrderThenTheSignatureIsChecked) {
     record.url = "https://feed.test/velmo.tar.gz";
     record.signature = encodeBase64(key.sign(archive));
 
-    for (std::optional<std::uint64_t> length : {std::optional<std::uint64_t>(16), std::optional<std::uint64_t>()}) {
+    for (std::optional<std::uint64_t> length :
+         {std::optional<std::uint64_t>(16), std::optional<std::uint64_t>()}) {
         FakeHttp http;
         http.answers[record.url] = {200, "", false, length, {"0123", "456789", "abcdef"}};
         std::vector<nlohmann::json> events;
-        std::string bytes = downloadUpdate(settings, record, http, [&](const nlohmann::json& e) { events.push_back(e); });
+        std::string bytes =
+            downloadUpdate(settings, record, http, [&](const nlohmann::json& e) { events.push_back(e); });
         EXPECT_EQ(bytes, archive);
         ASSERT_EQ(events.size(), 5u);
-        EXPECT_EQ(events[0], nlohmann::json::parse(length ? R"({"event":"Started","data":{"contentLength":16}})"
-                                                          : R"({"event":"Started","data":{"contentLength":null}})"));
+        EXPECT_EQ(events[0],
+                  nlohmann::json::parse(length ? R"({"event":"Started","data":{"contentLength":16}})"
+                                               : R"({"event":"Started","data":{"contentLength":null}})"));
         EXPECT_EQ(events[1]["data"]["chunkLength"], 4);
         EXPECT_EQ(events[2]["data"]["chunkLength"], 6);
         EXPECT_EQ(events[3]["data"]["chunkLength"], 6);
@@ -270,7 +285,8 @@ TEST(UpdateDownload, EventsInOrderThenTheSignatureIsChecked) {
 
     http.answers[record.url] = {404, "missing"};
     try {
-        downloadUpdate(settings, record, http, [](const nlohmann::json&) { ADD_FAILURE() << "event for a 404"; });
+        downloadUpdate(settings, record, http,
+                       [](const nlohmann::json&) { ADD_FAILURE() << "event for a 404"; });
         FAIL();
     } catch (const UpdateError& e) {
         EXPECT_EQ(std::string(e.what()), "Download request failed with status: 404");

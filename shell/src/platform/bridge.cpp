@@ -86,13 +86,15 @@ Bridge::~Bridge() = default;
 
 void Bridge::install(WebKitUserContentManager* manager) {
     std::string source = bridgeScript(bridgeKey());
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(manager, script);
     webkit_user_script_unref(script);
-    g_signal_connect(manager, "script-message-with-reply-received::velmoBridge", G_CALLBACK(&Bridge::onMessage),
-                     this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName, nullptr);
+    g_signal_connect(manager, "script-message-with-reply-received::velmoBridge",
+                     G_CALLBACK(&Bridge::onMessage), this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, kBridgeHandlerName,
+                                                                           nullptr);
 }
 
 void Bridge::attach(WebKitWebView* webView, const std::string& label) {
@@ -145,7 +147,8 @@ gboolean Bridge::onPrompt(WebKitWebView*, WebKitScriptDialog* dialog, View* view
         return TRUE;
     }
     std::string ticket = newTicket();
-    bridge.tickets_[ticket] = std::make_unique<Ticket>(Ticket{view->id, view->generation, std::move(*message)});
+    bridge.tickets_[ticket] =
+        std::make_unique<Ticket>(Ticket{view->id, view->generation, std::move(*message)});
     webkit_script_dialog_prompt_set_text(dialog, ticket.c_str());
     return TRUE;
 }
@@ -194,8 +197,8 @@ void Bridge::handle(View& view, BridgeMessage message, WebKitScriptMessageReply*
     CommandCall call;
     call.command = message.command;
     call.payload = std::move(message.payload);
-    call.caller = Caller{view.label, effectiveOrigin(uri ? originOf(uri) : std::string(), message.frameOrigin),
-                         view.id};
+    call.caller = Caller{view.label,
+                         effectiveOrigin(uri ? originOf(uri) : std::string(), message.frameOrigin), view.id};
     call.resources = &resources_;
     for (std::uint64_t id : message.channels) call.channels[id] = channels_.open(scope, id);
 
@@ -208,7 +211,8 @@ void Bridge::handle(View& view, BridgeMessage message, WebKitScriptMessageReply*
                     [deliver](CommandResult result) { deliver(answerText(result)); });
 }
 
-void Bridge::answer(std::uint64_t viewId, unsigned generation, std::uint64_t replyId, const std::string& text) {
+void Bridge::answer(std::uint64_t viewId, unsigned generation, std::uint64_t replyId,
+                    const std::string& text) {
     auto it = views_.find(viewId);
     if (it == views_.end() || it->second->generation != generation) return;
     View& view = *it->second;

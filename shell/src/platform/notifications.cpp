@@ -22,12 +22,14 @@ void showNotice(const Notice& notice, const std::string& appName, const std::str
     std::call_once(once, [&] { ready = notify_init(appName.c_str()); });
     if (!ready) return;
     NotifyNotification* n = notify_notification_new(notice.title.c_str(), notice.body.c_str(),
-                                                     notice.icon ? notice.icon->c_str() : identity.c_str());
+                                                    notice.icon ? notice.icon->c_str() : identity.c_str());
     // The desktop entry names the application the notice comes from.
     notify_notification_set_hint(n, "desktop-entry", g_variant_new_string(identity.c_str()));
-    if (notice.sound) notify_notification_set_hint(n, "sound-name", g_variant_new_string(notice.sound->c_str()));
+    if (notice.sound)
+        notify_notification_set_hint(n, "sound-name", g_variant_new_string(notice.sound->c_str()));
     GError* error = nullptr;
-    if (!notify_notification_show(n, &error)) g_clear_error(&error);  // no notification service: nothing shown
+    if (!notify_notification_show(n, &error))
+        g_clear_error(&error);  // no notification service: nothing shown
     g_object_unref(n);
 }
 

@@ -30,18 +30,21 @@ bool startAgain() {
 Facility processFacility() {
     return {"process", [](Shell& shell) {
                 Shell* self = &shell;
-                shell.commands().add("process|restart", {RunOn::MainThread, [self](CommandCall&) {
-                                         std::fflush(nullptr);
-                                         if (!startAgain())
-                                             return CommandResult::failure("the program could not be started again");
-                                         // The event loop ends, the windows close, the process exits with 0.
-                                         g_application_quit(G_APPLICATION(self->application()));
-                                         return CommandResult::never();
-                                     }});
-                shell.commands().add("process|exit", {RunOn::MainThread, [self](CommandCall&) {
-                                         g_application_quit(G_APPLICATION(self->application()));
-                                         return CommandResult::success();
-                                     }});
+                shell.commands().add(
+                    "process|restart",
+                    {RunOn::MainThread, [self](CommandCall&) {
+                         std::fflush(nullptr);
+                         if (!startAgain())
+                             return CommandResult::failure("the program could not be started again");
+                         // The event loop ends, the windows close, the process exits with 0.
+                         g_application_quit(G_APPLICATION(self->application()));
+                         return CommandResult::never();
+                     }});
+                shell.commands().add("process|exit",
+                                     {RunOn::MainThread, [self](CommandCall&) {
+                                          g_application_quit(G_APPLICATION(self->application()));
+                                          return CommandResult::success();
+                                      }});
             }};
 }
 

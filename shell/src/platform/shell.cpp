@@ -4,8 +4,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/config/app_origin.h"
 #include "core/commands/app_commands.h"
+#include "core/config/app_origin.h"
 #include "core/updater/relaunch.h"
 #include "platform/app_scheme.h"
 #include "platform/bridge.h"
@@ -123,17 +123,19 @@ CommandRegistry& Shell::commands() { return bridge_->commands(); }
 
 void Shell::addPageScript(const std::string& source, bool allFrames) {
     WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        source.c_str(),
+        allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_, script);
     webkit_user_script_unref(script);
 }
 
 WebKitWebView* Shell::createWebView(const std::string& label, WebKitWebView* related) {
-    gpointer view = related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
-                                           contentManager_, "settings", settings_, nullptr)
-                            : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
-                                           contentManager_, "settings", settings_, nullptr);
+    gpointer view =
+        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                               contentManager_, "settings", settings_, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
+                               contentManager_, "settings", settings_, nullptr);
     bridge_->attach(WEBKIT_WEB_VIEW(view), label);
     return WEBKIT_WEB_VIEW(view);
 }
@@ -162,9 +164,9 @@ std::string Shell::labelOf(GtkWindow* window) const {
 }
 
 CommandResult Shell::runShellCommand(const CommandCall& call) {
-    std::optional<std::string> error = builder_.commands
-                                           ? builder_.commands(*this, call.command, findWindow(call.caller.windowLabel))
-                                           : "Command " + call.command + " not found";
+    std::optional<std::string> error =
+        builder_.commands ? builder_.commands(*this, call.command, findWindow(call.caller.windowLabel))
+                          : "Command " + call.command + " not found";
     return error ? CommandResult::failure(*error) : CommandResult::success();
 }
 

@@ -78,7 +78,8 @@ class Shell {
     AppContext context_;
     GtkApplication* app_ = nullptr;
     WebKitWebContext* webContext_ = nullptr;
-    WebKitUserContentManager* contentManager_ = nullptr;  // shared: windows opened by a page use their opener's
+    WebKitUserContentManager* contentManager_ =
+        nullptr;  // shared: windows opened by a page use their opener's
     WebKitSettings* settings_ = nullptr;
     std::unique_ptr<Bridge> bridge_;
     std::map<std::string, GtkWindow*, std::less<>> windows_;

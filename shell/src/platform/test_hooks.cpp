@@ -78,10 +78,11 @@ void adjustConfig(AppConfig& config) {
 
 void installBuildHooks(Shell& shell) {
     setNotificationObserver([](const Notice& notice) {
-        nlohmann::json line = {{"title", notice.title},
-                               {"body", notice.body},
-                               {"icon", notice.icon ? nlohmann::json(*notice.icon) : nlohmann::json(nullptr)},
-                               {"sound", notice.sound ? nlohmann::json(*notice.sound) : nlohmann::json(nullptr)}};
+        nlohmann::json line = {
+            {"title", notice.title},
+            {"body", notice.body},
+            {"icon", notice.icon ? nlohmann::json(*notice.icon) : nlohmann::json(nullptr)},
+            {"sound", notice.sound ? nlohmann::json(*notice.sound) : nlohmann::json(nullptr)}};
         std::printf("velmo-test-notification %s\n", line.dump().c_str());
         std::fflush(stdout);
     });

@@ -9,7 +9,8 @@ namespace velmo::platform {
 Facility updaterFacility() {
     return {"updater", [](Shell& shell) {
                 const AppContext& context = shell.context();
-                auto settings = std::make_shared<UpdaterSettings>(updaterSettings(context, startedExecutable()));
+                auto settings =
+                    std::make_shared<UpdaterSettings>(updaterSettings(context, startedExecutable()));
                 std::shared_ptr<HttpClient> http = makeCurlHttpClient(context.config.updates.caFile);
                 addUpdaterCommands(shell.commands(), settings, http, defaultInstallSteps());
             }};

@@ -226,6 +226,16 @@ def test_bridge_in_main_window(xvfb, collector, program, page):
     wait_until(lambda: '"title":"Заявка №12"' in program.output() and '"body":"Лифт стоит"' in program.output(),
                10, "the desktop notice of the new Notification")
 
+    # A subframe of another site inside an app page is judged by its own origin.
+    framed = collector.run_js(page, """new Promise(function (ok) {
+      window.addEventListener('message', function (e) { ok(e.data); }, { once: true });
+      var frame = document.createElement('iframe');
+      frame.src = %s;
+      document.body.appendChild(frame);
+    })""" % json.dumps(collector.url + "/frame"))
+    check(framed == {"ok": False, "error": "Command updater|check not allowed by ACL"},
+          "updater|check from a subframe of another origin: %s" % framed)
+
     printed = invoke(collector, page, "print_current")
     check(printed == {"ok": True, "value": None}, "print_current answered %s" % printed)
     close_print_dialogs(xvfb, 1)

@@ -123,6 +123,14 @@ class Collector:
                     data = b"<!doctype html><meta charset=utf-8><title>Other site</title><p>other origin</p>"
                     self.send_response(200)
                     self.send_header("Content-Type", "text/html; charset=utf-8")
+                elif url.path == "/frame":
+                    # Put into an app page as a subframe: reports what the bridge answers it.
+                    data = (b"<!doctype html><meta charset=utf-8><script>var s = window.__SHELL_INTERNALS__;"
+                            b"if (!s) parent.postMessage({ none: true }, '*'); else s.invoke('updater|check').then("
+                            b"function (v) { parent.postMessage({ ok: true, value: v }, '*'); },"
+                            b"function (e) { parent.postMessage({ ok: false, error: String(e) }, '*'); });</script>")
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
                 elif url.path == "/download":
                     # A server-proposed name that tries to leave the Downloads folder.
                     data = b"downloaded through an attachment\n"

@@ -54,7 +54,8 @@ class ChannelHub {
     void deliver(const std::shared_ptr<Channel::State>& state);
 
     mutable std::mutex mutex_;
-    std::map<std::tuple<std::uint64_t, std::string, std::uint64_t>, std::shared_ptr<Channel::State>> channels_;
+    std::map<std::tuple<std::uint64_t, std::string, std::uint64_t>, std::shared_ptr<Channel::State>>
+        channels_;
 };
 
 }  // namespace velmo

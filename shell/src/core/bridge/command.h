@@ -29,7 +29,9 @@ struct CommandResult {
     std::string error;
     bool answered = true;  // false: the page's promise never settles (the process is going away)
 
-    static CommandResult success(nlohmann::json value = nullptr) { return {true, std::move(value), {}, true}; }
+    static CommandResult success(nlohmann::json value = nullptr) {
+        return {true, std::move(value), {}, true};
+    }
     static CommandResult failure(std::string text) { return {false, nullptr, std::move(text), true}; }
     static CommandResult never() { return {true, nullptr, {}, false}; }
 };

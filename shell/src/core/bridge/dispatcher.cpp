@@ -16,7 +16,9 @@ std::shared_ptr<Channel> CommandCall::channel(std::string_view name) const {
     return found == channels.end() ? nullptr : found->second;
 }
 
-void CommandRegistry::add(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
+void CommandRegistry::add(std::string name, Command command) {
+    commands_[std::move(name)] = std::move(command);
+}
 
 const Command* CommandRegistry::find(std::string_view name) const {
     auto it = commands_.find(name);

@@ -36,6 +36,8 @@ std::size_t ResourceTable::size() const {
     return items_.size();
 }
 
-std::string invalidResourceText(std::uint32_t rid) { return "resource id " + std::to_string(rid) + " is invalid"; }
+std::string invalidResourceText(std::uint32_t rid) {
+    return "resource id " + std::to_string(rid) + " is invalid";
+}
 
 }  // namespace velmo

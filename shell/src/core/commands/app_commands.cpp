@@ -4,15 +4,19 @@ namespace velmo {
 
 void addAppCommands(CommandRegistry& registry, const AppContext& context) {
     std::string version = context.config.version, name = context.config.productName;
-    registry.add("app|version", {RunOn::MainThread, [version](CommandCall&) { return CommandResult::success(version); }});
-    registry.add("app|name", {RunOn::MainThread, [name](CommandCall&) { return CommandResult::success(name); }});
-    registry.add("resources|close", {RunOn::MainThread, [](CommandCall& call) {
-                     auto rid = payloadRid(call.payload, "rid");
-                     if (!rid) return CommandResult::failure("the `rid` argument is missing or not a resource id");
-                     if (!call.resources->close(call.caller.view, *rid))
-                         return CommandResult::failure(invalidResourceText(*rid));
-                     return CommandResult::success();
-                 }});
+    registry.add("app|version",
+                 {RunOn::MainThread, [version](CommandCall&) { return CommandResult::success(version); }});
+    registry.add("app|name",
+                 {RunOn::MainThread, [name](CommandCall&) { return CommandResult::success(name); }});
+    registry.add("resources|close",
+                 {RunOn::MainThread, [](CommandCall& call) {
+                      auto rid = payloadRid(call.payload, "rid");
+                      if (!rid)
+                          return CommandResult::failure("the `rid` argument is missing or not a resource id");
+                      if (!call.resources->close(call.caller.view, *rid))
+                          return CommandResult::failure(invalidResourceText(*rid));
+                      return CommandResult::success();
+                  }});
 }
 
 Notice noticeFromOptions(const nlohmann::json& options) {
@@ -39,14 +43,16 @@ void addNotificationCommands(CommandRegistry& registry, std::function<void(Notic
     registry.add("notification|request_permission",
                  {RunOn::Runtime, [](CommandCall&) { return CommandResult::success("granted"); }});
     registry.add("notification|notify", {RunOn::Runtime, [show, runLater](CommandCall& call) {
-                     auto options = call.payload.is_object() && call.payload.contains("options")
-                                        ? call.payload["options"]
-                                        : nlohmann::json::object();
-                     Notice notice = noticeFromOptions(options);
-                     // Answered before the notice is shown; a failure to show is not reported.
-                     runLater([show, notice] { show(notice); });
-                     return CommandResult::success();
-                 }});
+                                             auto options =
+                                                 call.payload.is_object() && call.payload.contains("options")
+                                                     ? call.payload["options"]
+                                                     : nlohmann::json::object();
+                                             Notice notice = noticeFromOptions(options);
+                                             // Answered before the notice is shown; a failure to show is not
+                                             // reported.
+                                             runLater([show, notice] { show(notice); });
+                                             return CommandResult::success();
+                                         }});
 }
 
 }  // namespace velmo

@@ -1,10 +1,10 @@
 #include "core/updater/curl_http.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <mutex>
 #include <stdexcept>
-#include <strings.h>
 
 namespace velmo {
 
@@ -60,7 +60,8 @@ class CurlHttpClient : public HttpClient {
         transfer.sink = &sink;
         char error[CURL_ERROR_SIZE] = {0};
         curl_slist* headers = nullptr;
-        for (auto& [name, value] : request.headers) headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        for (auto& [name, value] : request.headers)
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
 
         CURL* c = curl.get();
@@ -80,7 +81,8 @@ class CurlHttpClient : public HttpClient {
             curl_easy_setopt(c, CURLOPT_CAINFO, caFile_->c_str());
             curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
         }
-        if (request.timeout) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+        if (request.timeout)
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
         if (request.proxy) curl_easy_setopt(c, CURLOPT_PROXY, request.proxy->c_str());
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);

@@ -102,7 +102,8 @@ void unpackUpdateArchive(std::string_view data, const fs::path& target) {
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
     if (archive_read_open_memory(reader.get(), data.data(), data.size()) != ARCHIVE_OK)
-        throw UpdateError(std::string("the update archive cannot be read: ") + archive_error_string(reader.get()));
+        throw UpdateError(std::string("the update archive cannot be read: ") +
+                          archive_error_string(reader.get()));
     ArchivePtr writer(archive_write_disk_new());
     // Never write through a link, never follow "..": on top of the checks of every entry below.
     archive_write_disk_set_options(writer.get(), ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_TIME |
@@ -113,21 +114,25 @@ void unpackUpdateArchive(std::string_view data, const fs::path& target) {
         int r = archive_read_next_header(reader.get(), &entry);
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-            throw UpdateError(std::string("the update archive cannot be read: ") + archive_error_string(reader.get()));
+            throw UpdateError(std::string("the update archive cannot be read: ") +
+                              archive_error_string(reader.get()));
         const char* name = archive_entry_pathname(entry);
         auto inner = innerPath(name ? name : "");
         if (!inner) continue;
         auto type = archive_entry_filetype(entry);
         if (type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK)
-            throw UpdateError("the update archive holds an entry of an unsupported kind: " + std::string(name));
+            throw UpdateError("the update archive holds an entry of an unsupported kind: " +
+                              std::string(name));
         if (type == AE_IFLNK) {
             const char* link = archive_entry_symlink(entry);
             if (!link || !linkStaysInside(*inner, link))
-                throw UpdateError("the update archive holds a link that leads outside its folder: " + std::string(name));
+                throw UpdateError("the update archive holds a link that leads outside its folder: " +
+                                  std::string(name));
         }
         if (const char* hard = archive_entry_hardlink(entry)) {
             auto hardInner = innerPath(hard);
-            if (!hardInner) throw UpdateError("the update archive holds a link that leads outside its folder");
+            if (!hardInner)
+                throw UpdateError("the update archive holds a link that leads outside its folder");
             archive_entry_set_hardlink(entry, (target / *hardInner).c_str());
         }
         // Owners are not restored; the process's own user owns the new files.
@@ -138,7 +143,8 @@ void unpackUpdateArchive(std::string_view data, const fs::path& target) {
         fs::create_directories((target / *inner).parent_path(), ignored);
         r = archive_write_header(writer.get(), entry);
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN)
-            throw UpdateError(std::string("the update could not be unpacked: ") + archive_error_string(writer.get()));
+            throw UpdateError(std::string("the update could not be unpacked: ") +
+                              archive_error_string(writer.get()));
         const void* block = nullptr;
         size_t size = 0;
         la_int64_t offset = 0;
@@ -148,12 +154,15 @@ void unpackUpdateArchive(std::string_view data, const fs::path& target) {
                                   archive_error_string(writer.get()));
         }
         if (r != ARCHIVE_EOF)
-            throw UpdateError(std::string("the update archive cannot be read: ") + archive_error_string(reader.get()));
+            throw UpdateError(std::string("the update archive cannot be read: ") +
+                              archive_error_string(reader.get()));
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK)
-            throw UpdateError(std::string("the update could not be unpacked: ") + archive_error_string(writer.get()));
+            throw UpdateError(std::string("the update could not be unpacked: ") +
+                              archive_error_string(writer.get()));
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK)
-        throw UpdateError(std::string("the update could not be unpacked: ") + archive_error_string(writer.get()));
+        throw UpdateError(std::string("the update could not be unpacked: ") +
+                          archive_error_string(writer.get()));
 }
 
 InstallSteps defaultInstallSteps() {
@@ -175,7 +184,8 @@ void installUpdate(std::string_view archive, const fs::path& bundle, const Insta
     auto staged = makeTempFolder(parent, ".velmo-update-new-", error);
     bool needsAdmin = false;
     if (!staged) {
-        if (!isPermissionError(error)) throw UpdateError("the update folder could not be created: " + error.message());
+        if (!isPermissionError(error))
+            throw UpdateError("the update folder could not be created: " + error.message());
         needsAdmin = true;
         staged = makeTempFolder(fs::temp_directory_path(), "velmo-update-new-", error);
         if (!staged) throw UpdateError("the update folder could not be created: " + error.message());
@@ -243,10 +253,14 @@ bool pkexecMove(const fs::path& bundle, const fs::path& staged) {
         "old=\"$1.velmo-old\"; rm -rf -- \"$old\" && mv -- \"$1\" \"$old\" || exit 1; "
         "if mv -- \"$2\" \"$1\"; then rm -rf -- \"$old\"; exit 0; fi; mv -- \"$old\" \"$1\"; exit 1";
     std::string b = bundle.string(), s = staged.string();
-    std::vector<char*> argv = {const_cast<char*>("pkexec"),   const_cast<char*>("/bin/sh"),
-                               const_cast<char*>("-c"),       const_cast<char*>(kScript),
-                               const_cast<char*>("velmo-update"), b.data(),
-                               s.data(),                      nullptr};
+    std::vector<char*> argv = {const_cast<char*>("pkexec"),
+                               const_cast<char*>("/bin/sh"),
+                               const_cast<char*>("-c"),
+                               const_cast<char*>(kScript),
+                               const_cast<char*>("velmo-update"),
+                               b.data(),
+                               s.data(),
+                               nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "pkexec", nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;

@@ -23,7 +23,8 @@ struct InstallSteps {
     // A rename; the error is empty on success.
     std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)> rename;
     // Puts `staged` in place of `bundle` with administrator rights; false when refused or failed.
-    std::function<bool(const std::filesystem::path& bundle, const std::filesystem::path& staged)> privilegedMove;
+    std::function<bool(const std::filesystem::path& bundle, const std::filesystem::path& staged)>
+        privilegedMove;
 };
 
 InstallSteps defaultInstallSteps();

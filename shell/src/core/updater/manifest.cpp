@@ -33,10 +33,12 @@ bool leapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 bool isRfc3339(std::string_view s) {
     // YYYY-MM-DD T hh:mm:ss [.frac] (Z | +hh:mm | -hh:mm)
-    if (!digits(s, 0, 4) || s.size() < 20 || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' || !digits(s, 8, 2))
+    if (!digits(s, 0, 4) || s.size() < 20 || s[4] != '-' || !digits(s, 5, 2) || s[7] != '-' ||
+        !digits(s, 8, 2))
         return false;
     if (s[10] != 'T' && s[10] != 't' && s[10] != ' ') return false;
-    if (!digits(s, 11, 2) || s[13] != ':' || !digits(s, 14, 2) || s[16] != ':' || !digits(s, 17, 2)) return false;
+    if (!digits(s, 11, 2) || s[13] != ':' || !digits(s, 14, 2) || s[16] != ':' || !digits(s, 17, 2))
+        return false;
     int year = number(s, 0, 4), month = number(s, 5, 2), day = number(s, 8, 2);
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1) return false;
@@ -71,18 +73,21 @@ ReleaseManifest parseReleaseManifest(std::string_view body) {
     std::string_view text = *version;
     while (text.starts_with('v')) text.remove_prefix(1);
     auto parsed = SemVer::parse(text);
-    if (!parsed) throw UpdateError(std::string(kPrefix) + "`version` \"" + *version + "\" is not a semantic version");
+    if (!parsed)
+        throw UpdateError(std::string(kPrefix) + "`version` \"" + *version + "\" is not a semantic version");
     m.version = *parsed;
     m.versionText = std::string(text);
     m.notes = optionalText(json, "notes");
     m.pubDate = optionalText(json, "pub_date");
     if (m.pubDate && !isRfc3339(*m.pubDate))
-        throw UpdateError(std::string(kPrefix) + "`pub_date` \"" + *m.pubDate + "\" is not an RFC 3339 date-time");
+        throw UpdateError(std::string(kPrefix) + "`pub_date` \"" + *m.pubDate +
+                          "\" is not an RFC 3339 date-time");
     if (auto it = json.find("platforms"); it != json.end() && !it->is_null()) {
         if (!it->is_object()) throw UpdateError(std::string(kPrefix) + "`platforms` must be an object");
         m.platforms.emplace();
         for (auto& [key, entry] : it->items()) {
-            if (!entry.is_object()) throw UpdateError(std::string(kPrefix) + "platform `" + key + "` must be an object");
+            if (!entry.is_object())
+                throw UpdateError(std::string(kPrefix) + "platform `" + key + "` must be an object");
             auto url = optionalText(entry, "url");
             auto signature = optionalText(entry, "signature");
             if (!url) throw UpdateError(std::string(kPrefix) + "platform `" + key + "`: missing field `url`");
@@ -104,10 +109,12 @@ PlatformEntry chooseArchive(const ReleaseManifest& manifest, const std::vector<s
             if (it != manifest.platforms->end()) return it->second;
         }
         if (targets.size() == 1)
-            throw UpdateError("the platform `" + targets.front() + "` was not found in the response `platforms` object");
+            throw UpdateError("the platform `" + targets.front() +
+                              "` was not found in the response `platforms` object");
         std::string list;
         for (const std::string& target : targets) list += (list.empty() ? "`" : ", `") + target + "`";
-        throw UpdateError("None of the fallback platforms [" + list + "] were found in the response `platforms` object");
+        throw UpdateError("None of the fallback platforms [" + list +
+                          "] were found in the response `platforms` object");
     }
     if (!manifest.url) throw UpdateError("the `url` field was not set on the updater response");
     if (!manifest.signature) throw UpdateError("the `signature` field was not set on the updater response");

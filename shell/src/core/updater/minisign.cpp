@@ -56,8 +56,8 @@ std::optional<std::string> decodeBase64(std::string_view text) {
 std::string encodeBase64(std::string_view bytes) {
     ensureSodium();
     std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     out.pop_back();  // the terminating zero
     return out;
 }
@@ -101,16 +101,18 @@ void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signa
     bool good;
     if (signature.prehashed) {
         std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-        crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                           nullptr, 0);
-        good = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(), key.key.data()) == 0;
+        crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()),
+                           data.size(), nullptr, 0);
+        good = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(),
+                                           key.key.data()) == 0;
     } else {
         good = crypto_sign_verify_detached(signature.signature.data(),
                                            reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                                            key.key.data()) == 0;
     }
     if (!good) throw UpdateError(kVerificationFailedText);
-    std::string signed_(reinterpret_cast<const char*>(signature.signature.data()), signature.signature.size());
+    std::string signed_(reinterpret_cast<const char*>(signature.signature.data()),
+                        signature.signature.size());
     signed_ += signature.trustedComment;
     if (crypto_sign_verify_detached(signature.globalSignature.data(),
                                     reinterpret_cast<const unsigned char*>(signed_.data()), signed_.size(),
@@ -125,9 +127,10 @@ void verifyUpdateSignature(std::string_view pubkeySetting, std::string_view sign
     MinisignPublicKey key = parseMinisignPublicKey(*keyFile);
     auto sigFile = decodeBase64(signatureBase64);
     if (!sigFile)
-        throw UpdateError("The signature " + std::string(signatureBase64) +
-                          " could not be decoded, please check if it is a valid base64 string. The signature must be "
-                          "the contents of the `.sig` file generated when the release was built, as a string.");
+        throw UpdateError(
+            "The signature " + std::string(signatureBase64) +
+            " could not be decoded, please check if it is a valid base64 string. The signature must be "
+            "the contents of the `.sig` file generated when the release was built, as a string.");
     verifyMinisign(key, parseMinisignSignature(*sigFile), archive);
 }
 

@@ -25,7 +25,8 @@ struct MinisignSignature {
 };
 
 inline constexpr const char* kInvalidMinisignText = "Invalid encoding in minisign data";
-inline constexpr const char* kDifferentKeyText = "The signature was created with a different key than the one provided";
+inline constexpr const char* kDifferentKeyText =
+    "The signature was created with a different key than the one provided";
 inline constexpr const char* kVerificationFailedText = "The signature verification failed";
 
 // Throw UpdateError with the texts above.

@@ -68,8 +68,10 @@ CheckOptions checkOptionsFrom(const nlohmann::json& payload) {
     if (auto it = payload.find("headers"); it != payload.end()) o.headers = headersFrom(*it);
     if (auto it = payload.find("timeout"); it != payload.end() && it->is_number() && it->get<double>() > 0)
         o.timeout = std::chrono::milliseconds(static_cast<long long>(it->get<double>()));
-    if (auto it = payload.find("proxy"); it != payload.end() && it->is_string()) o.proxy = it->get<std::string>();
-    if (auto it = payload.find("target"); it != payload.end() && it->is_string()) o.target = it->get<std::string>();
+    if (auto it = payload.find("proxy"); it != payload.end() && it->is_string())
+        o.proxy = it->get<std::string>();
+    if (auto it = payload.find("target"); it != payload.end() && it->is_string())
+        o.target = it->get<std::string>();
     if (auto it = payload.find("allowDowngrades"); it != payload.end() && it->is_boolean())
         o.allowDowngrades = it->get<bool>();
     return o;
@@ -122,8 +124,9 @@ std::shared_ptr<UpdateRecord> checkForUpdate(const UpdaterSettings& settings, co
     std::optional<std::string> transportError;
     std::optional<ReleaseManifest> manifest;
     for (const std::string& endpoint : settings.endpoints) {
-        HttpRequest request = requestFor(fillEndpoint(endpoint, settings, placeholderTarget), options.headers,
-                                         "application/json", options.timeout, options.proxy, settings.userAgent);
+        HttpRequest request =
+            requestFor(fillEndpoint(endpoint, settings, placeholderTarget), options.headers,
+                       "application/json", options.timeout, options.proxy, settings.userAgent);
         HttpResponse response;
         try {
             response = http.get(request);
@@ -173,7 +176,8 @@ std::string downloadUpdate(const UpdaterSettings& settings, const UpdateRecord& 
             if (!started) {
                 started = true;
                 onEvent({{"event", "Started"},
-                         {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json(nullptr)}}}});
+                         {"data",
+                          {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json(nullptr)}}}});
             }
             bytes.append(chunk);
             onEvent({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
@@ -222,32 +226,36 @@ void installFor(const UpdaterSettings& settings, std::string_view bytes, const I
 void addUpdaterCommands(CommandRegistry& registry, std::shared_ptr<const UpdaterSettings> settings,
                         std::shared_ptr<HttpClient> http, InstallSteps steps) {
     registry.add("updater|check", {RunOn::Runtime, [settings, http](CommandCall& call) {
-                     auto record = checkForUpdate(*settings, checkOptionsFrom(call.payload), *http);
-                     if (!record) return CommandResult::success();
-                     std::uint32_t rid = call.resources->add(call.caller.view, record);
-                     return CommandResult::success(record->toPage(rid));
-                 }});
-    registry.add("updater|download", {RunOn::Runtime, [settings, http](CommandCall& call) {
-                     auto record = recordFor(call, "rid");
-                     auto bytes = std::make_shared<UpdateBytes>();
-                     bytes->bytes = downloadUpdate(*settings, *record, *http, eventSink(call));
-                     return CommandResult::success(call.resources->add(call.caller.view, bytes));
-                 }});
-    registry.add("updater|install", {RunOn::Runtime, [settings, steps](CommandCall& call) {
-                     recordFor(call, "updateRid");
-                     auto rid = payloadRid(call.payload, "bytesRid");
-                     if (!rid) throw UpdateError("the `bytesRid` argument is missing or not a resource id");
-                     auto bytes = call.resources->getAs<UpdateBytes>(call.caller.view, *rid);
-                     if (!bytes) throw UpdateError(invalidResourceText(*rid));
-                     installFor(*settings, bytes->bytes, steps);
-                     return CommandResult::success();
-                 }});
+                                       auto record =
+                                           checkForUpdate(*settings, checkOptionsFrom(call.payload), *http);
+                                       if (!record) return CommandResult::success();
+                                       std::uint32_t rid = call.resources->add(call.caller.view, record);
+                                       return CommandResult::success(record->toPage(rid));
+                                   }});
+    registry.add("updater|download",
+                 {RunOn::Runtime, [settings, http](CommandCall& call) {
+                      auto record = recordFor(call, "rid");
+                      auto bytes = std::make_shared<UpdateBytes>();
+                      bytes->bytes = downloadUpdate(*settings, *record, *http, eventSink(call));
+                      return CommandResult::success(call.resources->add(call.caller.view, bytes));
+                  }});
+    registry.add("updater|install",
+                 {RunOn::Runtime, [settings, steps](CommandCall& call) {
+                      recordFor(call, "updateRid");
+                      auto rid = payloadRid(call.payload, "bytesRid");
+                      if (!rid) throw UpdateError("the `bytesRid` argument is missing or not a resource id");
+                      auto bytes = call.resources->getAs<UpdateBytes>(call.caller.view, *rid);
+                      if (!bytes) throw UpdateError(invalidResourceText(*rid));
+                      installFor(*settings, bytes->bytes, steps);
+                      return CommandResult::success();
+                  }});
     registry.add("updater|download_and_install", {RunOn::Runtime, [settings, http, steps](CommandCall& call) {
-                     auto record = recordFor(call, "rid");
-                     std::string bytes = downloadUpdate(*settings, *record, *http, eventSink(call));
-                     installFor(*settings, bytes, steps);
-                     return CommandResult::success();
-                 }});
+                                                      auto record = recordFor(call, "rid");
+                                                      std::string bytes = downloadUpdate(
+                                                          *settings, *record, *http, eventSink(call));
+                                                      installFor(*settings, bytes, steps);
+                                                      return CommandResult::success();
+                                                  }});
 }
 
 }  // namespace velmo

@@ -364,9 +364,10 @@ def test_downloads(collector, program, main_page):
 
     # An attachment whose proposed name climbs out of the folder lands inside it.
     collector.run_js(main_page, "location.href = %s; true" % json.dumps(collector.url + "/download"))
-    wait_until(lambda: os.path.exists(os.path.join(program.downloads, "escape.txt")), 15, "escape.txt in Downloads")
-    check(sorted(os.listdir(program.downloads)) == ["a (1).pdf", "a (2).pdf", "a.pdf", "escape.txt"],
-          "Downloads holds %s" % sorted(os.listdir(program.downloads)))
+    # The name is reserved when the download starts; the web view's own part files go when it ends.
+    expected = ["a (1).pdf", "a (2).pdf", "a.pdf", "escape.txt"]
+    wait_until(lambda: sorted(os.listdir(program.downloads)) == expected, 15,
+               "Downloads to hold %s (has %s)" % (expected, sorted(os.listdir(program.downloads))))
     check(not os.path.exists(os.path.join(program.home, "escape.txt")), "a download escaped the folder")
 
 

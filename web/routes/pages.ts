@@ -5,6 +5,8 @@ type PageModule = { default: ComponentType };
 // Each page is its own chunk, loaded only when its address is opened.
 export const pageModules: Record<string, () => Promise<PageModule>> = {
   '/cabinet/': () => import('../cabinet/CabinetStartPage'),
+  '/login/': () => import('../core/auth/login/LoginForm'),
+  '/link/': () => import('../core/auth/link/LinkClient'),
   '/403/': () => import('../core/errors/ForbiddenPage'),
   '/404/': () => import('../core/errors/NotFoundPage'),
   '/404.html': () => import('../core/errors/NotFoundPage'),

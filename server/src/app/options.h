@@ -22,6 +22,9 @@ struct Options {
     bool resumable_uploads = true;
     std::int64_t upload_session_ttl = std::int64_t{24} * 3600;
     bool test_control = false;
+    bool test_providers = false;
+    // Origin of the web client in e-mailed links; empty: this server's own address.
+    std::string link_origin;
 };
 
 struct ShowHelp {};

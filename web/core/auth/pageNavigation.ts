@@ -5,6 +5,10 @@ export const pageNavigation = {
   load(address: string): void {
     window.location.assign(address);
   },
+  /** A full page load that takes the place of the current page in the history. */
+  replace(address: string): void {
+    window.location.replace(address);
+  },
   /** Replaces the address shown without loading a page. */
   replaceAddress(address: string): void {
     window.history.replaceState(window.history.state, '', address);

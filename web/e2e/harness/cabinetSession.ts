@@ -18,7 +18,8 @@ export async function signInThroughApi(
   password = demoPassword,
 ): Promise<SignInResult> {
   const response = await request.post(`${baseUrl}/api/v1/auth/login`, { data: { login, password } });
-  if (!response.ok()) throw new Error(`sign-in of ${login} failed: ${response.status()} ${await response.text()}`);
+  if (!response.ok())
+    throw new Error(`sign-in of ${login} failed: ${response.status()} ${await response.text()}`);
   return (await response.json()) as SignInResult;
 }
 
@@ -47,6 +48,9 @@ export function storedState(result: SignInResult) {
 export async function signInToCabinet(page: Page, baseUrl: string, login: string, password = demoPassword) {
   const result = await signInThroughApi(page.request, baseUrl, login, password);
   await page.goto(`${baseUrl}/healthz`);
-  await page.evaluate((state) => localStorage.setItem('velmo-auth-v2', JSON.stringify(state)), storedState(result));
+  await page.evaluate(
+    (state) => localStorage.setItem('velmo-auth-v2', JSON.stringify(state)),
+    storedState(result),
+  );
   return result;
 }

@@ -1,6 +1,6 @@
 // Every open tab's page stays mounted; the hidden ones are inert. The chat has an area of its own
 // and keeps running while another tab is shown.
-import { useMemo } from 'react';
+import { useMemo, useState } from 'react';
 import { shallowEqual, useStore } from '../../store/useStore';
 import { chatKey } from '../navigation/sectionKeys';
 import { useWorkspaceController } from './CabinetWorkspace';
@@ -45,6 +45,9 @@ function TabPane({
   active: boolean;
   controller: WorkspaceController;
 }) {
+  // A tab's page starts when the tab is first shown (the home tab of a page loaded elsewhere waits).
+  const [shown, setShown] = useState(active);
+  if (active && !shown) setShown(true);
   const context = useMemo<WorkspaceContextValue>(() => {
     const navigate = (address: string, replace = false) => controller.open(address, { replace });
     return {
@@ -71,7 +74,7 @@ function TabPane({
       inert={!active}
     >
       <WorkspaceContext.Provider value={context}>
-        <TabPage url={tab.url} />
+        {shown && <TabPage url={tab.url} />}
       </WorkspaceContext.Provider>
     </section>
   );

@@ -55,6 +55,17 @@ test.describe('cabinet', () => {
     await expect(page).toHaveURL(`${base}/login/?next=${encodeURIComponent('/cabinet/tickets/?status=new')}`);
   });
 
+  test('a support hand-over the server refuses shows the failed support session', async ({ page }) => {
+    await page.goto(`${base}/healthz`);
+    await page.evaluate(() =>
+      localStorage.setItem('velmo-support-handoff', JSON.stringify({ token: 'not-a-token', at: Date.now() })),
+    );
+    await page.goto(`${base}/cabinet/?support_session=1`);
+    await expect(page.getByRole('heading', { name: 'Сессия поддержки не открылась' })).toBeVisible();
+    await expect(page.getByRole('link', { name: 'Вернуться в штаб' })).toHaveAttribute('href', '/staff/');
+    await expect(page).toHaveURL(`${base}/cabinet/`);
+  });
+
   test('a mechanic sees only the sections their rights allow', async ({ page }) => {
     await signInToCabinet(page, base, 'mechanic1@demo.velmo.test');
     await page.goto(`${base}/cabinet/`);

@@ -1,6 +1,8 @@
 // Linked only into velmo-desktop-test: every page reports what it sees to the loopback collector
 // named by VELMO_TEST_COLLECTOR and runs the collector's commands, so the window tests can drive
-// the real program. The shipped velmo-desktop contains none of this.
+// the real program. VELMO_TEST_LOCAL_STORAGE (a JSON object of strings) gives pages local storage
+// entries they start with when absent, such as a signed-in account. The shipped velmo-desktop
+// contains none of this.
 
 #include <cstdlib>
 #include <string>
@@ -57,9 +59,23 @@ std::string jsString(const std::string& text) {
     return out + "\"";
 }
 
+// Runs at document start, before the page's own scripts read their storage.
+constexpr const char* kStorageSeed = R"JS((function () {
+  try {
+    var seed = JSON.parse(__SEED__);
+    for (var key in seed) if (localStorage.getItem(key) === null) localStorage.setItem(key, seed[key]);
+  } catch (e) {}
+})();)JS";
+
 }  // namespace
 
 void installBuildHooks(Shell& shell) {
+    const char* seed = std::getenv("VELMO_TEST_LOCAL_STORAGE");
+    if (seed && *seed) {
+        std::string script = kStorageSeed;
+        script.replace(script.find("__SEED__"), 8, jsString(seed));
+        shell.addPageScript(script);
+    }
     const char* collector = std::getenv("VELMO_TEST_COLLECTOR");
     if (!collector || !*collector) return;
     std::string agent = kAgent;

@@ -196,7 +196,7 @@ class Collector:
 class Program:
     """The desktop program in a fresh HOME whose Downloads folder is known to the system."""
 
-    def __init__(self, binary, xvfb, collector=None):
+    def __init__(self, binary, xvfb, collector=None, local_storage=None):
         self.home = tempfile.mkdtemp(prefix="velmo-desktop-")
         self.downloads = os.path.join(self.home, "Downloads")
         os.makedirs(os.path.join(self.home, ".config"))
@@ -207,6 +207,8 @@ class Program:
         env.update(HOME=self.home, DISPLAY=xvfb.display, NO_AT_BRIDGE="1")
         if collector:
             env["VELMO_TEST_COLLECTOR"] = collector.url
+        if local_storage:
+            env["VELMO_TEST_LOCAL_STORAGE"] = json.dumps(local_storage)
         self.started = time.monotonic()
         self.log = tempfile.TemporaryFile(mode="w+")
         self.proc = subprocess.Popen([os.path.abspath(binary)], env=env, cwd=self.home, stdout=self.log,

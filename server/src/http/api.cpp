@@ -20,7 +20,9 @@ std::string_view bearer_token(const Request& request) {
     return {};
 }
 
-bool is_write(const std::string& method) { return method != "GET" && method != "HEAD" && method != "OPTIONS"; }
+bool is_write(const std::string& method) {
+    return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
 
 }  // namespace
 
@@ -73,9 +75,11 @@ Response Api::dispatch(const Request& request) {
 
 Response Api::call_route(const Request& request) {
     try {
-        const auto match = router_.match(request.method, std::string_view(request.path).substr(kApiBase.size()));
+        const auto match =
+            router_.match(request.method, std::string_view(request.path).substr(kApiBase.size()));
         if (!match.route) {
-            if (match.path_known) throw ApiError(405, "request/method_not_allowed", "Метод не поддерживается.");
+            if (match.path_known)
+                throw ApiError(405, "request/method_not_allowed", "Метод не поддерживается.");
             throw errors::not_found();
         }
         const Route& route = *match.route;
@@ -113,7 +117,8 @@ std::variant<Caller, Response> Api::open_socket(const Request& head) {
     std::string_view offered = head.header("sec-websocket-protocol");
     const size_t comma = offered.find(',');
     const std::string_view scheme = trim(offered.substr(0, comma));
-    const std::string_view token = comma == std::string_view::npos ? std::string_view() : trim(offered.substr(comma + 1));
+    const std::string_view token =
+        comma == std::string_view::npos ? std::string_view() : trim(offered.substr(comma + 1));
     if (scheme != "bearer" || token.empty() || token.find(',') != std::string_view::npos) {
         return error_response(errors::unauthorized());
     }

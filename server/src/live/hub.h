@@ -11,8 +11,9 @@ namespace velmo::live {
 
 // One open live connection. `send` may be called from any thread.
 class Peer {
-public:
-    Peer(std::string company_id, std::int64_t user_id) : company_id_(std::move(company_id)), user_id_(user_id) {}
+  public:
+    Peer(std::string company_id, std::int64_t user_id)
+        : company_id_(std::move(company_id)), user_id_(user_id) {}
     virtual ~Peer() = default;
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
@@ -23,14 +24,14 @@ public:
     const std::string& company_id() const { return company_id_; }
     std::int64_t user_id() const { return user_id_; }
 
-private:
+  private:
     std::string company_id_;
     std::int64_t user_id_;
 };
 
 // Delivers events to the live connections of one company, or of one user within it; never across companies.
 class Hub {
-public:
+  public:
     void attach(const std::shared_ptr<Peer>& peer);
     void detach(const Peer* peer);
 
@@ -41,7 +42,7 @@ public:
     void close_all();
     std::size_t size();
 
-private:
+  private:
     std::vector<std::shared_ptr<Peer>> select(const std::string& company_id, const std::int64_t* user_id);
 
     std::mutex mutex_;

@@ -66,6 +66,66 @@ test.describe('cabinet', () => {
     await expect(page).toHaveURL(`${base}/cabinet/`);
   });
 
+  test('support mode shows the banner, reads the company and is refused every write', async ({ page }) => {
+    const access = await page.request.post(`${base}/api/v1/_test/support-access`, {
+      data: { company: 'demo' },
+    });
+    expect(access.ok(), await access.text()).toBe(true);
+    const { token } = (await access.json()) as { token: string };
+    await page.route(
+      (url) => url.pathname === '/staff/',
+      (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>Штаб</title>' }),
+    );
+    await page.goto(`${base}/healthz`);
+    await page.evaluate((handed) => {
+      localStorage.clear();
+      localStorage.setItem('velmo-support-handoff', JSON.stringify({ token: handed, at: Date.now() }));
+    }, token);
+    await page.goto(`${base}/cabinet/?support_session=1`);
+
+    await expect(
+      page.getByText(
+        'Режим поддержки: вы смотрите кабинет клиента как оператор платформы — только чтение, сессия 15 минут.',
+      ),
+    ).toBeVisible();
+    await expect(page).toHaveURL(`${base}/cabinet/`);
+    await expect(sidebar(page).getByRole('link', { name: 'Роли и доступ' })).toBeVisible();
+    await sidebar(page).getByRole('link', { name: 'Роли и доступ' }).click();
+    await expect(page.getByRole('tabpanel', { name: 'Роли и доступ' })).toBeVisible();
+
+    // The support record lives in this tab only, and no rights hint is kept for it.
+    const stored = await page.evaluate(() => ({
+      accounts: localStorage.getItem('velmo-auth-v2'),
+      hint: localStorage.getItem('velmo.caps.hint.v1'),
+      support: sessionStorage.getItem('velmo-support-session'),
+    }));
+    expect(stored.accounts).toBeNull();
+    expect(stored.hint).toBeNull();
+    expect(JSON.parse(stored.support!).company).toBe('demo');
+
+    // Writes are refused with the text the client shows for them.
+    const refusal = await page.evaluate(async () => {
+      const { accessToken } = JSON.parse(sessionStorage.getItem('velmo-support-session')!);
+      const response = await fetch('/api/v1/users/me', {
+        method: 'PATCH',
+        headers: { Authorization: `Bearer ${accessToken}`, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ name: 'Оператор' }),
+      });
+      return { status: response.status, body: await response.json() };
+    });
+    expect(refusal).toEqual({
+      status: 403,
+      body: expect.objectContaining({
+        code: 'impersonation_read_only',
+        message: 'Режим просмотра компании — изменения запрещены.',
+      }),
+    });
+
+    await page.getByRole('button', { name: 'Выйти из режима' }).click();
+    await expect(page).toHaveURL(`${base}/staff/`);
+    expect(await page.evaluate(() => sessionStorage.getItem('velmo-support-session'))).toBeNull();
+  });
+
   test('a mechanic sees only the sections their rights allow', async ({ page }) => {
     await signInToCabinet(page, base, 'mechanic1@demo.velmo.test');
     await page.goto(`${base}/cabinet/`);

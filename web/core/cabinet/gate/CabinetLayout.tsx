@@ -67,10 +67,14 @@ export function CabinetLayout({ slots }: { slots?: FrameSlots }) {
   const handoff = useSupportHandoff();
   const gate = useSession(gateSlice, shallowEqual);
   const addingAccount = new URLSearchParams(window.location.search).get('add') === '1';
-  const mustSignIn = handoff === 'settled' && (!gate.signedIn || addingAccount);
+  // A tab that leaves the support mode goes back to the staff office: nothing to show or redirect meanwhile.
+  const [wasImpersonated, setWasImpersonated] = useState(gate.impersonated);
+  if (gate.impersonated && !wasImpersonated) setWasImpersonated(true);
+  const leavingSupport = wasImpersonated && !gate.impersonated;
+  const mustSignIn = handoff === 'settled' && !leavingSupport && (!gate.signedIn || addingAccount);
   const suspended = gate.scope === 'support';
   const accountKey = `${gate.userId}|${gate.company}|${gate.impersonated}`;
-  const open = mounted && handoff === 'settled' && !mustSignIn && !suspended;
+  const open = mounted && handoff === 'settled' && !mustSignIn && !leavingSupport && !suspended;
 
   useEffect(() => {
     if (mounted && mustSignIn) pageNavigation.replace(signInAddress());
@@ -82,7 +86,7 @@ export function CabinetLayout({ slots }: { slots?: FrameSlots }) {
   if (!mounted) return isChatPath() ? null : <FrameSkeleton />;
   if (handoff === 'pending') return null;
   if (handoff === 'failed') return <SupportFailedScreen />;
-  if (mustSignIn) return null;
+  if (mustSignIn || leavingSupport) return null;
   if (suspended) return <SuspendedScreen />;
   if (consent === 'unknown') return <FrameSkeleton />;
   if (consent === 'needed') {

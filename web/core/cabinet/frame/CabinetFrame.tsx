@@ -19,7 +19,7 @@ export interface FrameSlots {
 export function CabinetFrame({ slots = {} }: { slots?: FrameSlots }) {
   const impersonated = useSession((s) => s.impersonated);
   return (
-    <div className={styles.frame} data-testid="cabinet-frame">
+    <div className={styles.frame} data-testid="cabinet-frame" data-cabinet-frame="">
       {impersonated && <SupportBanner />}
       <div className={styles.body}>
         <Sidebar slots={slots.sidebar} />

@@ -24,7 +24,9 @@ export function Header({ tools }: { tools?: ReactNode }) {
     const element = header.current;
     if (!element || typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver(() => {
-      document.documentElement.style.setProperty('--cabinet-header-height', `${element.offsetHeight}px`);
+      element
+        .closest<HTMLElement>('[data-cabinet-frame]')
+        ?.style.setProperty('--cabinet-header-height', `${element.offsetHeight}px`);
     });
     observer.observe(element);
     return () => observer.disconnect();

@@ -89,7 +89,7 @@ void adjustConfig(AppConfig& config) {
 void installBuildHooks(Shell& shell) {
     if (const char* seed = env("VELMO_TEST_LOCAL_STORAGE")) {
         std::string script = kStorageSeed;
-        script.replace(script.find("__SEED__"), 8, jsString(seed));
+        script.replace(script.find("__SEED__"), 8, jsStringLiteral(seed));
         shell.addPageScript(script);
     }
     setNotificationObserver([](const Notice& notice) {

@@ -15,19 +15,11 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xharness import Collector, Program, Xvfb, wait_until  # noqa: E402
+from xharness import SIGNED_IN_ENV, Collector, Program, Xvfb, wait_until  # noqa: E402
 
 APP = "app://localhost"
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
 CABINET_TITLE = "Главная — Кабинет"
-# The cabinet opens only for a signed-in account: the window starts with one stored. No Service API
-# runs here, so the cabinet's calls fail and it shows its frame with what it has.
-SIGNED_IN = {"velmo-auth-v2": json.dumps({
-    "sessions": [{"id": "1:demo", "accessToken": "desktop-test", "refreshToken": None,
-                  "user": {"id": "1", "name": "Ирина Соколова"}, "company": "demo", "scope": "company"}],
-    "activeId": "1:demo",
-})}
-SIGNED_IN_ENV = {"VELMO_TEST_LOCAL_STORAGE": json.dumps(SIGNED_IN)}
 
 
 def check(cond, message):

@@ -12,6 +12,15 @@ import threading
 import time
 import urllib.parse
 
+# The cabinet opens only for a signed-in account: the window starts with one stored. No Service API
+# runs here, so the cabinet's calls fail and it shows its frame with what it has.
+SIGNED_IN = {"velmo-auth-v2": json.dumps({
+    "sessions": [{"id": "1:demo", "accessToken": "desktop-test", "refreshToken": None,
+                  "user": {"id": "1", "name": "Ирина Соколова"}, "company": "demo", "scope": "company"}],
+    "activeId": "1:demo",
+})}
+SIGNED_IN_ENV = {"VELMO_TEST_LOCAL_STORAGE": json.dumps(SIGNED_IN)}
+
 
 class Xvfb:
     """An X server on the first free display number, for as long as the `with` block runs."""

@@ -1,6 +1,7 @@
 import { lazy, Suspense, type ComponentType } from 'react';
 import { findRoute } from '../routes/paths';
 import { pageModules } from '../routes/pages';
+import { ToastProvider } from '../core/ui/Toast';
 
 const pages = Object.fromEntries(Object.entries(pageModules).map(([path, load]) => [path, lazy(load)]));
 
@@ -11,10 +12,13 @@ export function pageFor(pathname: string): ComponentType {
 }
 
 // Every page folder loads this script once, so the page is chosen once per load.
+// Notices (toast.show) work on every page.
 export function App({ page: Page }: { page: ComponentType }) {
   return (
-    <Suspense fallback={null}>
-      <Page />
-    </Suspense>
+    <ToastProvider>
+      <Suspense fallback={null}>
+        <Page />
+      </Suspense>
+    </ToastProvider>
   );
 }

@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App, pageFor } from './App';
-import '../core/ui/tokens.css';
+import '../core/ui/styles.css';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>

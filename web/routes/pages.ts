@@ -9,4 +9,5 @@ export const pageModules: Record<string, () => Promise<PageModule>> = {
   '/404/': () => import('../core/errors/NotFoundPage'),
   '/404.html': () => import('../core/errors/NotFoundPage'),
   '/server-error/': () => import('../core/errors/ServerErrorPage'),
+  '/design/': () => import('../public-pages/design/DesignPage'),
 };

@@ -16,6 +16,7 @@ export const pageRoutes: readonly PageRoute[] = [
   { path: '/404/', title: 'Страница не найдена — Velmo' },
   { path: '/404.html', title: 'Страница не найдена — Velmo' },
   { path: '/server-error/', title: 'Ошибка загрузки — Velmo' },
+  { path: '/design/', title: 'Дизайн-система — Velmo' },
 ];
 
 /** The output file of a route inside the export, without a leading "/". */

@@ -239,6 +239,20 @@ describe('renewal', () => {
     expect(storedAccounts()?.sessions).toEqual([account('u1', 'c1')]);
   });
 
+  it('takes the tokens another tab renewed instead of sending a spent refresh token', async () => {
+    storeAccounts([account('u1', 'c1', 'old')]);
+    const server = fakeServer(() => jsonResponse(401, { code: 'auth/refresh_token_reused' }));
+    const { sessionStore } = await loadClient();
+    // Another tab of the browser renews the same account after this one started.
+    storeAccounts([account('u1', 'c1', 'other-tab')]);
+    await expect(sessionStore.refresh()).resolves.toBe(true);
+    expect(server.requests).toHaveLength(0);
+    expect(sessionStore.snapshot()).toMatchObject({
+      accessToken: 'access-other-tab',
+      refreshToken: 'refresh-other-tab',
+    });
+  });
+
   it('does not bring back an account signed out while its renewal ran', async () => {
     storeAccounts([account('u1', 'c1')]);
     let answer = () => {};

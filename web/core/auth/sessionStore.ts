@@ -62,6 +62,13 @@ export function buildSnapshot(persisted: PersistedState, support: SessionRecord 
 
 const jsonHeaders = { 'Content-Type': 'application/json' };
 
+/** Renewals of all tabs of this browser run one at a time, so a refresh token is never sent twice. */
+function withRenewalLock(work: () => Promise<boolean>): Promise<boolean> {
+  const locks = typeof navigator !== 'undefined' ? navigator.locks : undefined;
+  if (!locks) return work();
+  return locks.request('velmo-auth-renewal', work).then((renewed: boolean | Promise<boolean>) => renewed);
+}
+
 async function readJson(response: Response): Promise<unknown> {
   try {
     const text = await response.text();
@@ -148,9 +155,17 @@ export function createSessionStore() {
     const record = support ? null : activeRecord(persisted);
     if (!record?.refreshToken) return Promise.resolve(false);
     if (renewal) return renewal;
-    const refreshToken = record.refreshToken;
-    renewal = (async () => {
+    renewal = withRenewalLock(async () => {
       try {
+        // Another tab of this browser may have renewed the same account meanwhile: its refresh token
+        // is spent then, so take the tokens it stored instead of being refused for reusing ours.
+        const stored = readPersistedState().sessions.find((r) => r.id === record.id);
+        if (stored?.refreshToken && stored.refreshToken !== record.refreshToken) {
+          if (!applyRenewal(record, { ...record, ...stored })) return false;
+          commit();
+          return true;
+        }
+        const refreshToken = record.refreshToken;
         const response = await apiFetch(apiUrl('/auth/refresh'), {
           method: 'POST',
           headers: jsonHeaders,
@@ -166,7 +181,7 @@ export function createSessionStore() {
       } finally {
         renewal = null;
       }
-    })();
+    });
     return renewal;
   }
 

@@ -1,3 +1,4 @@
+import { buttonClassName } from '../ui/Button';
 import styles from './StatusPage.module.css';
 
 export interface StatusPageProps {
@@ -16,11 +17,11 @@ export function StatusPage({ code, title, text, action }: StatusPageProps) {
         <h1 className={styles.title}>{title}</h1>
         <p className={styles.text}>{text}</p>
         {action.href ? (
-          <a className={styles.action} href={action.href}>
+          <a className={buttonClassName({ size: 'l' })} href={action.href}>
             {action.label}
           </a>
         ) : (
-          <button type="button" className={styles.action} onClick={action.onClick}>
+          <button type="button" className={buttonClassName({ size: 'l' })} onClick={action.onClick}>
             {action.label}
           </button>
         )}

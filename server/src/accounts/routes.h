@@ -1,0 +1,17 @@
+#pragma once
+
+#include "app/services.h"
+#include "http/router.h"
+
+namespace velmo::accounts {
+
+// POST /auth/login, POST /auth/refresh.
+void add_auth_routes(http::Router& router, Services& services);
+// GET, PATCH /users/me; GET /users/me/capabilities; POST /users/me/change-password.
+void add_me_routes(http::Router& router, Services& services);
+// GET /company/consent; POST /company/accept-pdn.
+void add_company_routes(http::Router& router, Services& services);
+// PUT /users/{id}/roles.
+void add_team_routes(http::Router& router, Services& services);
+
+}  // namespace velmo::accounts

@@ -1,0 +1,96 @@
+#include "app/application.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+
+#include "accounts/routes.h"
+#include "accounts/sessions.h"
+#include "accounts/tokens.h"
+#include "app/services.h"
+#include "common/crypto.h"
+#include "common/log.h"
+#include "files/file_store.h"
+#include "files/routes.h"
+#include "http/api.h"
+#include "http/idempotency.h"
+#include "http/server.h"
+#include "live/hub.h"
+#include "outbox/outbox.h"
+#include "seed/demo.h"
+#include "store/migrations.h"
+#include "store/sqlite_database.h"
+#include "testing/control_routes.h"
+
+namespace velmo {
+
+namespace {
+
+bool is_loopback(const std::string& host) {
+    return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.rfind("127.", 0) == 0;
+}
+
+}  // namespace
+
+int run_server(const Options& options) {
+    namespace fs = std::filesystem;
+    try {
+        init_crypto();
+        const fs::path data = options.data_dir;
+        fs::create_directories(data);
+        ::chmod(data.c_str(), 0700);
+
+        const std::string secret = load_or_create_secret(data / "token-secret");
+        accounts::TokenSigner tokens(secret, options.access_ttl);
+        store::SqliteDatabase db(data / "velmo.db");
+        store::migrate(db);
+        if (options.seed) {
+            if (!is_loopback(options.host)) {
+                log_line("warning: the demo logins share one known password; serve them on loopback only");
+            }
+            if (seed::seed_demo(db, options.demo_password)) log_line("seeded the demo companies");
+        }
+
+        accounts::Sessions sessions(db, tokens);
+        live::Hub hub;
+        files::FileStore file_store(data / "files", db);
+        outbox::Outbox outbox(data / "outbox");
+        http::Idempotency idempotency(db);
+        sessions.prune();
+        idempotency.prune();
+
+        Services services{db, tokens, sessions, hub, file_store, outbox};
+        http::Router router;
+        accounts::add_auth_routes(router, services);
+        accounts::add_me_routes(router, services);
+        accounts::add_company_routes(router, services);
+        accounts::add_team_routes(router, services);
+        files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
+        if (options.test_control) testing::add_control_routes(router, services);
+
+        http::ApiOptions api_options;
+        if (options.web_dir) api_options.web_root = fs::path(*options.web_dir);
+        api_options.web_origins = options.web_origins;
+        http::Api api(api_options, router,
+                      [&sessions](std::string_view token) { return sessions.authenticate(token); }, idempotency);
+
+        http::ServerOptions server_options;
+        server_options.host = options.host;
+        server_options.port = options.port;
+        server_options.threads = options.threads;
+        http::Server server(server_options, api, hub);
+        const unsigned short port = server.listen();
+        const std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+        std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
+        server.run();
+        log_line("stopped");
+        return 0;
+    } catch (const std::exception& error) {
+        log_line(std::string("velmo-server: ") + error.what());
+        return 1;
+    }
+}
+
+}  // namespace velmo

@@ -1,0 +1,104 @@
+#include "app/options.h"
+
+#include <charconv>
+
+namespace velmo {
+
+namespace {
+
+template <typename T>
+bool parse_int(const std::string& text, T& out, T min, T max) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string help_text() {
+    return R"(velmo-server: the local Service API of Velmo (REST under /api/v1, the live socket /ws, stored files)
+
+Usage: velmo-server --data DIR [options]
+
+  --data DIR            data folder: database, stored files, outbox of messages, the token secret (required)
+  --host HOST           address to listen on (default 127.0.0.1)
+  --port PORT           port to listen on (default 8787; 0 picks a free one, printed on start)
+  --seed demo           create the demo companies on first start (skipped when they exist)
+  --demo-password P     password of every demo login (default "velmo-demo"; for loopback demos only)
+  --web DIR             also serve the web export from DIR, so pages and API share one origin
+  --web-origin ORIGIN   allow one more cross-origin caller (repeatable); app://localhost and
+                        http://127.0.0.1:* and http://localhost:* are always allowed
+  --access-ttl SECONDS  lifetime of access tokens (default 900)
+  --threads N           worker threads (default 4)
+  --upload-limit MB     largest accepted upload (default 64)
+  --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
+  --help                this text
+
+Prints "listening on http://HOST:PORT" when ready; logs one line per request to standard error;
+stops cleanly on SIGINT or SIGTERM.
+)";
+}
+
+std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std::string>& args) {
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string name = args[i];
+        std::optional<std::string> inline_value;
+        if (const size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inline_value = name.substr(eq + 1);
+            name = name.substr(0, eq);
+        }
+        const auto value = [&]() -> std::optional<std::string> {
+            if (inline_value) return inline_value;
+            if (i + 1 < args.size()) return args[++i];
+            return std::nullopt;
+        };
+        const auto missing = [&] { return OptionError{name + " needs a value"}; };
+
+        if (name == "--help" || name == "-h") return ShowHelp{};
+        if (name == "--test-control") {
+            options.test_control = true;
+            continue;
+        }
+        const std::optional<std::string> v = (name.rfind("--", 0) == 0) ? value() : std::nullopt;
+        if (name == "--host") {
+            if (!v || v->empty()) return missing();
+            options.host = *v;
+        } else if (name == "--port") {
+            if (!v || !parse_int<unsigned short>(*v, options.port, 0, 65535)) return OptionError{"--port needs a port number"};
+        } else if (name == "--data") {
+            if (!v || v->empty()) return missing();
+            options.data_dir = *v;
+        } else if (name == "--seed") {
+            if (!v || *v != "demo") return OptionError{"--seed takes only \"demo\""};
+            options.seed = *v;
+        } else if (name == "--demo-password") {
+            if (!v || v->size() < 6) return OptionError{"--demo-password needs at least 6 characters"};
+            options.demo_password = *v;
+        } else if (name == "--web") {
+            if (!v || v->empty()) return missing();
+            options.web_dir = *v;
+        } else if (name == "--web-origin") {
+            if (!v || v->empty()) return missing();
+            options.web_origins.push_back(*v);
+        } else if (name == "--access-ttl") {
+            if (!v || !parse_int<std::int64_t>(*v, options.access_ttl, 1, 30LL * 24 * 3600)) {
+                return OptionError{"--access-ttl needs a number of seconds"};
+            }
+        } else if (name == "--threads") {
+            if (!v || !parse_int<int>(*v, options.threads, 1, 64)) return OptionError{"--threads needs 1 to 64"};
+        } else if (name == "--upload-limit") {
+            if (!v || !parse_int<std::size_t>(*v, options.upload_limit_mb, 1, 4096)) {
+                return OptionError{"--upload-limit needs a number of megabytes"};
+            }
+        } else {
+            return OptionError{"unknown option " + name + " (see --help)"};
+        }
+    }
+    if (options.data_dir.empty()) return OptionError{"--data DIR is required (see --help)"};
+    return options;
+}
+
+}  // namespace velmo

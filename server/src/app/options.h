@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace velmo {
+
+struct Options {
+    std::string host = "127.0.0.1";
+    unsigned short port = 8787;
+    std::string data_dir;
+    std::optional<std::string> seed;  // "demo"
+    std::string demo_password = "velmo-demo";
+    std::optional<std::string> web_dir;
+    std::vector<std::string> web_origins;
+    std::int64_t access_ttl = 900;
+    int threads = 4;
+    std::size_t upload_limit_mb = 64;
+    bool test_control = false;
+};
+
+struct ShowHelp {};
+struct OptionError {
+    std::string message;
+};
+
+std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std::string>& args);
+
+std::string help_text();
+
+}  // namespace velmo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace velmo {
+
+namespace store {
+class Database;
+}
+namespace accounts {
+class TokenSigner;
+class Sessions;
+}  // namespace accounts
+namespace live {
+class Hub;
+}
+namespace files {
+class FileStore;
+}
+namespace outbox {
+class Outbox;
+}
+
+// What the route handlers of every area share. Built once by the application.
+struct Services {
+    store::Database& db;
+    accounts::TokenSigner& tokens;
+    accounts::Sessions& sessions;
+    live::Hub& hub;
+    files::FileStore& files;
+    outbox::Outbox& outbox;
+};
+
+}  // namespace velmo

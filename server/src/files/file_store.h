@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/database.h"
+
+namespace velmo::files {
+
+struct StoredFile {
+    std::string key;
+    std::string company_id;
+    std::string name;
+    std::string content_type;
+    std::int64_t size = 0;
+    std::filesystem::path path;
+};
+
+// Uploaded files: bytes under <data>/files/<company>/<key>, facts in the database. Keys are random and
+// never derived from what the uploader sent.
+class FileStore {
+public:
+    FileStore(std::filesystem::path root, store::Database& db);
+
+    StoredFile save(const std::string& company_id, std::int64_t user_id, const std::string& context,
+                    std::string_view name, std::string_view content_type, std::string_view data);
+
+    // A file of this company, or nothing (also for another company's key).
+    std::optional<StoredFile> find(const std::string& company_id, const std::string& key);
+
+    // The key inside "/api/v1/files/<key>", an absolute URL to it, or a bare key.
+    static std::string key_from_reference(std::string_view reference);
+
+    // A content type safe to store and send back: a well-formed type, else one guessed from the name.
+    static std::string clean_content_type(std::string_view sent, std::string_view name);
+    // The last path segment of a client's file name, cleaned; "file" when nothing usable remains.
+    static std::string clean_name(std::string_view sent);
+
+private:
+    std::filesystem::path root_;
+    store::Database& db_;
+};
+
+}  // namespace velmo::files

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace velmo::http {
+
+// A request as the handlers see it: no networking types, so most of the server never includes Beast.
+struct Request {
+    std::string method;   // upper case: "GET", "POST", …
+    std::string target;   // as received, with the query
+    std::string path;     // percent-encoded path without the query
+    std::string query;    // raw query string without "?"
+    std::map<std::string, std::string> headers;  // names in lower case
+    std::string body;
+    std::string remote;   // peer address, for diagnostics only
+
+    // Header value, or empty when absent.
+    std::string_view header(std::string_view name) const;
+    bool has_header(std::string_view name) const;
+};
+
+struct Response {
+    int status = 200;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    Response& set(std::string name, std::string value);
+    std::optional<std::string_view> get(std::string_view name) const;  // case-insensitive
+};
+
+}  // namespace velmo::http

@@ -1,0 +1,252 @@
+#include "http/server.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "common/log.h"
+#include "http/errors.h"
+#include "live/hub.h"
+#include "live/socket_session.h"
+
+namespace velmo::http {
+
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+namespace {
+
+using BeastRequest = bhttp::request<bhttp::string_body>;
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+Request to_request(const BeastRequest& req, const std::string& remote) {
+    Request out;
+    out.method = std::string(req.method_string());
+    out.target = std::string(req.target());
+    const size_t q = out.target.find('?');
+    out.path = out.target.substr(0, q);
+    if (q != std::string::npos) out.query = out.target.substr(q + 1);
+    for (const auto& field : req) {
+        auto [it, inserted] = out.headers.emplace(lower(field.name_string()), std::string(field.value()));
+        if (!inserted) it->second += ", " + std::string(field.value());
+    }
+    out.remote = remote;
+    return out;
+}
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+public:
+    HttpSession(tcp::socket socket, RequestHandler& handler, live::Hub& hub, const ServerOptions& options)
+        : stream_(std::move(socket)), handler_(handler), hub_(hub), options_(options) {
+        beast::error_code ec;
+        const auto endpoint = stream_.socket().remote_endpoint(ec);
+        if (!ec) remote_ = endpoint.address().to_string();
+    }
+
+    void run() {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
+    }
+
+private:
+    void read_head() {
+        parser_.emplace();
+        parser_->header_limit(static_cast<std::uint32_t>(options_.header_limit));
+        stream_.expires_after(options_.idle_timeout);
+        bhttp::async_read_header(stream_, buffer_, *parser_,
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
+    }
+
+    void on_head(beast::error_code ec) {
+        if (ec == bhttp::error::header_limit) {
+            return refuse(431, "request/header_too_large", "Слишком большие заголовки запроса.");
+        }
+        if (ec == bhttp::error::end_of_stream || &ec.category() != &bhttp::make_error_code(bhttp::error::bad_target).category()) {
+            if (ec) return shutdown();
+        } else if (ec) {
+            return refuse(400, "request/malformed", "Некорректный запрос.");
+        }
+        started_ = std::chrono::steady_clock::now();
+        auto& req = parser_->get();
+        head_ = to_request(req, remote_);
+
+        if (beast::websocket::is_upgrade(req) && head_.path == "/ws") return upgrade();
+
+        const std::size_t limit = handler_.body_limit(head_);
+        if (const auto length = parser_->content_length(); length && *length > limit) {
+            return refuse(413, "request/too_large", "Слишком большой запрос.");
+        }
+        parser_->body_limit(limit);
+        stream_.expires_after(options_.body_timeout);
+        bhttp::async_read(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+    }
+
+    void on_body(beast::error_code ec) {
+        if (ec == bhttp::error::body_limit) return refuse(413, "request/too_large", "Слишком большой запрос.");
+        if (ec == beast::error::timeout) return shutdown();
+        if (ec) return refuse(400, "request/malformed", "Некорректный запрос.");
+        head_.body = std::move(parser_->get().body());
+        const bool keep_alive = parser_->get().keep_alive();
+        Response response = handler_.handle(head_);
+        write(std::move(response), keep_alive);
+    }
+
+    void upgrade() {
+        auto decision = handler_.open_socket(head_);
+        if (auto* refusal = std::get_if<Response>(&decision)) return write(std::move(*refusal), false);
+        log(101);
+        live::start_socket_session(std::move(stream_), parser_->release(), hub_, std::get<Caller>(decision));
+    }
+
+    // Answers and closes: the rest of the stream cannot be trusted to hold the next request.
+    void refuse(int status, const char* code, const char* message) {
+        if (head_.method.empty()) {
+            started_ = std::chrono::steady_clock::now();
+            head_.method = "-";
+            head_.path = "-";
+        }
+        write(error_response(status, code, message), false);
+    }
+
+    void write(Response response, bool keep_alive) {
+        auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
+        res->result(static_cast<unsigned>(response.status));
+        res->version(11);
+        for (auto& [name, value] : response.headers) res->set(name, value);
+        res->keep_alive(keep_alive);
+        const bool head_only = head_.method == "HEAD";
+        res->body() = std::move(response.body);
+        res->prepare_payload();
+        if (head_only) res->body().clear();  // the length stays that of the GET answer
+        log(response.status);
+        stream_.expires_after(options_.body_timeout);
+        bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
+            if (ec || !keep_alive) return self->shutdown();
+            self->head_ = Request{};
+            self->read_head();
+        });
+    }
+
+    void log(int status) const {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_).count();
+        char timing[32];
+        std::snprintf(timing, sizeof timing, "%.1fms", ms);
+        // The path only: queries may carry tokens.
+        log_line(head_.method + " " + head_.path + " " + std::to_string(status) + " " + timing);
+    }
+
+    void shutdown() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.close();
+    }
+
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    RequestHandler& handler_;
+    live::Hub& hub_;
+    const ServerOptions& options_;
+    std::string remote_;
+    Request head_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace
+
+struct Server::Impl {
+    Impl(ServerOptions opts, RequestHandler& h, live::Hub& hb)
+        : options(std::move(opts)),
+          handler(h),
+          hub(hb),
+          ioc(std::max(1, options.threads)),
+          acceptor(net::make_strand(ioc)),
+          signals(ioc, SIGINT, SIGTERM),
+          stop_timer(ioc) {}
+
+    void accept() {
+        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+            if (ec) {
+                if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
+            } else {
+                std::make_shared<HttpSession>(std::move(socket), handler, hub, options)->run();
+            }
+            accept();
+        });
+    }
+
+    void begin_stop() {
+        if (stopping) return;
+        stopping = true;
+        beast::error_code ec;
+        acceptor.close(ec);
+        signals.cancel(ec);
+        hub.close_all();
+        // A moment for the close frames to go out; requests being handled finish their handler first.
+        stop_timer.expires_after(std::chrono::milliseconds(200));
+        stop_timer.async_wait([this](beast::error_code) { ioc.stop(); });
+    }
+
+    ServerOptions options;
+    RequestHandler& handler;
+    live::Hub& hub;
+    net::io_context ioc;
+    tcp::acceptor acceptor;
+    net::signal_set signals;
+    net::steady_timer stop_timer;
+    bool stopping = false;
+};
+
+Server::Server(ServerOptions options, RequestHandler& handler, live::Hub& hub)
+    : impl_(std::make_unique<Impl>(std::move(options), handler, hub)) {}
+
+Server::~Server() = default;
+
+unsigned short Server::listen() {
+    tcp::resolver resolver(impl_->ioc);
+    const auto results = resolver.resolve(impl_->options.host, std::to_string(impl_->options.port),
+                                          tcp::resolver::numeric_service);
+    const tcp::endpoint endpoint = results.begin()->endpoint();
+    auto& acceptor = impl_->acceptor;
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+    return acceptor.local_endpoint().port();
+}
+
+void Server::run() {
+    impl_->signals.async_wait([this](beast::error_code ec, int) {
+        if (!ec) impl_->begin_stop();
+    });
+    impl_->accept();
+    std::vector<std::thread> workers;
+    for (int i = 1; i < impl_->options.threads; ++i) workers.emplace_back([this] { impl_->ioc.run(); });
+    impl_->ioc.run();
+    for (auto& t : workers) t.join();
+}
+
+void Server::stop() {
+    net::post(impl_->ioc, [this] { impl_->begin_stop(); });
+}
+
+}  // namespace velmo::http

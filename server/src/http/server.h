@@ -1,0 +1,57 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "http/message.h"
+#include "http/router.h"
+
+namespace velmo::live {
+class Hub;
+}
+
+namespace velmo::http {
+
+// What the network layer asks of the application; plain structs in, plain structs out.
+class RequestHandler {
+public:
+    virtual ~RequestHandler() = default;
+    virtual Response handle(const Request& request) = 0;
+    // Largest body accepted for a request, judged from its head (method, path, headers; no body yet).
+    virtual std::size_t body_limit(const Request& head) = 0;
+    // An upgrade to the live socket: the caller to attach, or the answer that refuses it.
+    virtual std::variant<Caller, Response> open_socket(const Request& head) = 0;
+};
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    unsigned short port = 8787;
+    int threads = 2;
+    std::size_t header_limit = 16 * 1024;
+    std::chrono::seconds idle_timeout{60};  // waiting for a request head, keep-alive included
+    std::chrono::seconds body_timeout{120};
+};
+
+// HTTP/1.1 with keep-alive and the WebSocket upgrade of "/ws".
+class Server {
+public:
+    Server(ServerOptions options, RequestHandler& handler, live::Hub& hub);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds and listens; returns the port (useful with port 0). Throws when the address is taken.
+    unsigned short listen();
+    // Serves until SIGINT or SIGTERM (or stop()), then closes the live sockets and returns.
+    void run();
+    void stop();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmo::http

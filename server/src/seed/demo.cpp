@@ -1,0 +1,50 @@
+#include "seed/demo.h"
+
+#include <vector>
+
+#include "accounts/directory.h"
+#include "accounts/passwords.h"
+
+namespace velmo::seed {
+
+namespace {
+
+struct Person {
+    const char* email;
+    const char* name;
+    const char* role;
+};
+
+}  // namespace
+
+bool seed_demo(store::Database& db, const std::string& password) {
+    accounts::Directory directory(db);
+    if (directory.company_name("demo")) return false;
+
+    const std::vector<Person> demo{
+        {"admin@demo.velmo.test", "Ирина Соколова", "admin"},
+        {"director@demo.velmo.test", "Андрей Волков", "director"},
+        {"dispatcher@demo.velmo.test", "Марина Ковалева", "dispatcher"},
+        {"mechanic1@demo.velmo.test", "Сергей Петров", "mechanic"},
+        {"mechanic2@demo.velmo.test", "Дмитрий Орлов", "mechanic"},
+        {"uk@demo.velmo.test", "Ольга Никитина", "uk_representative"},
+    };
+    const std::vector<Person> podem{
+        {"admin@podem.velmo.test", "Павел Егоров", "admin"},
+    };
+
+    auto tx = db.transaction();
+    directory.create_company("demo", "ООО «Лифт-Сервис Юг»");
+    directory.create_company("podem", "ООО «Подъем»");
+    for (const auto& [company, people] : {std::pair{"demo", &demo}, std::pair{"podem", &podem}}) {
+        for (const Person& person : *people) {
+            const auto id = directory.create_user(person.email, person.name, accounts::hash_password(password));
+            directory.add_member(company, id, {person.role});
+            directory.accept_pdn(company, id);
+        }
+    }
+    tx.commit();
+    return true;
+}
+
+}  // namespace velmo::seed

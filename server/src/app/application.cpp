@@ -18,11 +18,13 @@
 #include "http/idempotency.h"
 #include "http/server.h"
 #include "live/hub.h"
+#include "live/poll_clients.h"
 #include "outbox/outbox.h"
 #include "seed/demo.h"
 #include "store/migrations.h"
 #include "store/sqlite_database.h"
 #include "testing/control_routes.h"
+#include "updates/routes.h"
 
 namespace velmo {
 
@@ -55,6 +57,8 @@ int run_server(const Options& options) {
 
         accounts::Sessions sessions(db, tokens);
         live::Hub hub;
+        hub.refuse_sockets(options.refuse_websocket);
+        live::PollClients polls(hub);
         files::FileStore file_store(data / "files", db);
         outbox::Outbox outbox(data / "outbox");
         http::Idempotency idempotency(db);
@@ -68,11 +72,13 @@ int run_server(const Options& options) {
         accounts::add_company_routes(router, services);
         accounts::add_team_routes(router, services);
         files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
+        updates::add_update_routes(router, services, polls);
         if (options.test_control) testing::add_control_routes(router, services);
 
         http::ApiOptions api_options;
         if (options.web_dir) api_options.web_root = fs::path(*options.web_dir);
         api_options.web_origins = options.web_origins;
+        api_options.sockets_refused = [&hub] { return hub.refusing_sockets(); };
         http::Api api(api_options, router,
                       [&sessions](std::string_view token) { return sessions.authenticate(token); }, idempotency);
 
@@ -85,6 +91,8 @@ int run_server(const Options& options) {
         const std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
         std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
         server.run();
+        // Held polls keep their connections; they are answered while the network objects still exist.
+        polls.shutdown();
         log_line("stopped");
         return 0;
     } catch (const std::exception& error) {

@@ -34,6 +34,8 @@ Usage: velmo-server --data DIR [options]
   --threads N           worker threads (default 4)
   --upload-limit MB     largest accepted upload (default 64)
   --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
+  --refuse-websocket    refuse upgrades to the live socket, so clients long-poll (tests; with
+                        --test-control, POST /api/v1/_test/live switches it at run time)
   --help                this text
 
 Prints "listening on http://HOST:PORT" when ready; logs one line per request to standard error;
@@ -60,6 +62,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         if (name == "--help" || name == "-h") return ShowHelp{};
         if (name == "--test-control") {
             options.test_control = true;
+            continue;
+        }
+        if (name == "--refuse-websocket") {
+            options.refuse_websocket = true;
             continue;
         }
         const std::optional<std::string> v = (name.rfind("--", 0) == 0) ? value() : std::nullopt;

@@ -20,6 +20,7 @@ struct Options {
     int threads = 4;
     std::size_t upload_limit_mb = 64;
     bool test_control = false;
+    bool refuse_websocket = false;  // tests: clients must fall back to long polling
 };
 
 struct ShowHelp {};

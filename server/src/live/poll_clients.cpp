@@ -173,7 +173,8 @@ void PollClients::run_timers() {
     while (!stopping_) {
         changed_ = false;
         const auto now = Clock::now();
-        auto next = now + std::chrono::seconds(5);
+        // Idle clients are looked for at least this often.
+        auto next = now + std::min<std::chrono::milliseconds>(std::chrono::seconds(5), idle_expiry_);
         // Idle clients go under the lock: a poll finds its client under the same lock, freshly touched.
         std::vector<std::shared_ptr<PollPeer>> idle;
         std::vector<std::shared_ptr<PollPeer>> held;

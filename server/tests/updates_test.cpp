@@ -112,6 +112,10 @@ const auto no_news = [] { return false; };
 TEST(PollClientsTest, AHeldPollIsAnsweredByAFrameOfItsPersonOnly) {
     velmo::live::Hub hub;
     velmo::live::PollClients polls(hub);
+    // The first poll of a client is answered at once, so that it knows it is connected.
+    Awaited first;
+    polls.poll("a", 1, "tab-1", 20s, no_news, first.answer());
+    ASSERT_TRUE(first.ready());
     Awaited held;
     polls.poll("a", 1, "tab-1", 20s, no_news, held.answer());
     EXPECT_FALSE(held.ready(50ms));
@@ -141,9 +145,17 @@ TEST(PollClientsTest, FramesBetweenPollsWaitForTheNextPoll) {
     EXPECT_EQ(second.future.get().size(), 2u);
 }
 
+// The first poll of a client, answered at once.
+void connect(velmo::live::PollClients& polls, const std::string& session) {
+    Awaited first;
+    polls.poll("a", 1, session, 20s, no_news, first.answer());
+    ASSERT_TRUE(first.ready());
+}
+
 TEST(PollClientsTest, AnUpdateOfTheStreamEndsTheHoldWithoutBeingQueued) {
     velmo::live::Hub hub;
     velmo::live::PollClients polls(hub);
+    connect(polls, "tab-1");
     Awaited held;
     polls.poll("a", 1, "tab-1", 20s, no_news, held.answer());
     hub.to_user("a", 1, "updates", {{"updates", nlohmann::json::array()}});
@@ -158,6 +170,7 @@ TEST(PollClientsTest, AnUpdateOfTheStreamEndsTheHoldWithoutBeingQueued) {
 TEST(PollClientsTest, HoldsUntilItsTimeRunsOutAndANewerPollOfTheSameClientEndsTheOlder) {
     velmo::live::Hub hub;
     velmo::live::PollClients polls(hub);
+    connect(polls, "tab-1");
     Awaited short_hold;
     const auto started = std::chrono::steady_clock::now();
     polls.poll("a", 1, "tab-1", 200ms, no_news, short_hold.answer());

@@ -119,7 +119,8 @@ PollClients::PollClients(Hub& hub, std::chrono::milliseconds idle_expiry)
 PollClients::~PollClients() { shutdown(); }
 
 std::shared_ptr<PollPeer> PollClients::client(const std::string& company_id, std::int64_t user_id,
-                                              const std::string& session) {
+                                              const std::string& session, bool& created) {
+    created = false;
     std::shared_ptr<PollPeer> evicted;
     std::shared_ptr<PollPeer> peer;
     {
@@ -130,6 +131,7 @@ std::shared_ptr<PollPeer> PollClients::client(const std::string& company_id, std
             return slot;
         }
         slot = peer = std::make_shared<PollPeer>(company_id, user_id);
+        created = true;
         // A person cannot make the server keep clients without bound: the longest silent one goes.
         std::vector<std::map<Key, std::shared_ptr<PollPeer>>::iterator> own;
         for (auto it = clients_.begin(); it != clients_.end(); ++it) {
@@ -154,8 +156,10 @@ std::shared_ptr<PollPeer> PollClients::client(const std::string& company_id, std
 void PollClients::poll(const std::string& company_id, std::int64_t user_id, const std::string& session,
                        std::chrono::milliseconds hold, const std::function<bool()>& has_news, Answer answer) {
     hub_.seen(company_id, user_id);
-    const auto peer = client(company_id, user_id, session);
-    peer->begin(Clock::now() + hold, has_news, std::move(answer), hold.count() > 0);
+    bool created = false;
+    const auto peer = client(company_id, user_id, session, created);
+    // A client's first poll is answered at once: it learns that it is connected without waiting for news.
+    peer->begin(Clock::now() + hold, has_news, std::move(answer), hold.count() > 0 && !created);
     {
         const std::lock_guard lock(mutex_);
         changed_ = true;

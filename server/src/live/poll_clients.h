@@ -30,9 +30,9 @@ public:
     PollClients(const PollClients&) = delete;
     PollClients& operator=(const PollClients&) = delete;
 
-    // Answers at once when frames are queued, `has_news` says the stream moved, or `hold` is zero;
-    // otherwise when something arrives or `hold` has passed. A newer poll of the same client answers
-    // the older one at once.
+    // Answers at once for a new client, when frames are queued, when `has_news` says the stream moved,
+    // or when `hold` is zero; otherwise when something arrives or `hold` has passed. A newer poll of the
+    // same client answers the older one at once.
     void poll(const std::string& company_id, std::int64_t user_id, const std::string& session,
               std::chrono::milliseconds hold, const std::function<bool()>& has_news, Answer answer);
 
@@ -47,7 +47,7 @@ private:
     using Key = std::tuple<std::string, std::int64_t, std::string>;
 
     std::shared_ptr<PollPeer> client(const std::string& company_id, std::int64_t user_id,
-                                     const std::string& session);
+                                     const std::string& session, bool& created);
     void run_timers();
 
     Hub& hub_;

@@ -155,6 +155,19 @@ describe('live updates and gaps', () => {
     expect(stream.batches.map(ptsOf)).toEqual([[13, 14]]);
   });
 
+  it('hands out nothing twice when live updates land while a difference is on its way', async () => {
+    const stream = startStream({ pts: 2 });
+    await stream.start();
+    const diff = deferred<Difference>();
+    stream.api.difference.mockReturnValueOnce(diff.promise);
+    void sync.sync();
+    stream.live.push({ event: 'updates', payload: { updates: [update(3), update(4), update(5)] } });
+    diff.resolve({ updates: [update(3), update(4)], state: { pts: 4 } });
+    await tick();
+    expect(stream.batches.map(ptsOf)).toEqual([[3, 4, 5]]);
+    expect(sync.pts).toBe(5);
+  });
+
   it('ignores live updates until it has a number, and accepts a frame without a payload object', async () => {
     const stream = startStream();
     const state = deferred<{ pts: number }>();

@@ -94,8 +94,10 @@ export function createUpdatesSync(options: UpdatesSyncOptions = {}) {
   }
 
   function applyDifference(diff: Difference) {
+    // Live updates applied while the difference was on its way are not handed out a second time.
+    const from = pts ?? -Infinity;
     const batch: UpdatesBatch = {
-      updates: validUpdates(diff.updates),
+      updates: validUpdates(diff.updates).filter((u) => u.pts > from),
       messages: keyed(diff.messages),
       chats: keyed(diff.chats),
       drafts: keyed(diff.drafts),
@@ -103,7 +105,7 @@ export function createUpdatesSync(options: UpdatesSyncOptions = {}) {
     if (!isEmptyBatch(batch)) emit(batch);
     boxes?.fromStream(batch.updates);
     const next = diff.state?.pts;
-    if (finite(next)) setPts(next);
+    if (finite(next)) setPts(Math.max(next, pts ?? next));
   }
 
   function sync(): Promise<void> {

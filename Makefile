@@ -6,6 +6,9 @@ BUILD_DIR := build
 CMAKE_DIR := $(BUILD_DIR)/cmake
 # The local Service API that `make run` starts; the desktop build's web client calls it.
 LOCAL_API_ORIGIN ?= http://127.0.0.1:8787
+# ccache hits across clones and worktrees: paths inside the checkout are hashed relative to it.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: all bootstrap build web cpp test test-cpp test-web test-e2e run lint bench clean
 

@@ -20,19 +20,20 @@ namespace fs = std::filesystem;
 namespace {
 
 class Folder {
-public:
-    Folder() : path_(fs::temp_directory_path() / ("velmo-updates-" + std::to_string(std::random_device{}()))) {
+  public:
+    Folder()
+        : path_(fs::temp_directory_path() / ("velmo-updates-" + std::to_string(std::random_device{}()))) {
         fs::create_directories(path_);
     }
     ~Folder() { fs::remove_all(path_); }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
 class UpdateLogTest : public ::testing::Test {
-protected:
+  protected:
     UpdateLogTest() : db(folder.path() / "velmo.db") {
         velmo::store::migrate(db);
         velmo::accounts::Directory directory(db);
@@ -82,7 +83,8 @@ TEST_F(UpdateLogTest, ChatBoxesHaveTheirOwnNumbersAndAreListedForTheirMembersOnl
     log.add_box_member("a", "c1", alice);
     log.ensure_box("a", "c2");
     log.add_box_member("a", "c2", bob);
-    EXPECT_EQ(numbers(log.append_to_box("a", "c1", {update("m"), update("m")})), (std::vector<std::int64_t>{1, 2}));
+    EXPECT_EQ(numbers(log.append_to_box("a", "c1", {update("m"), update("m")})),
+              (std::vector<std::int64_t>{1, 2}));
 
     EXPECT_EQ(log.box_current("a", "c1"), 2);
     EXPECT_EQ(log.box_current("b", "c1"), std::nullopt);
@@ -163,7 +165,8 @@ TEST(PollClientsTest, AnUpdateOfTheStreamEndsTheHoldWithoutBeingQueued) {
     EXPECT_TRUE(held.future.get().empty());
 
     Awaited news;
-    polls.poll("a", 1, "tab-1", 20s, [] { return true; }, news.answer());
+    polls.poll(
+        "a", 1, "tab-1", 20s, [] { return true; }, news.answer());
     EXPECT_TRUE(news.ready());
 }
 

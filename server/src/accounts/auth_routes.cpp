@@ -31,9 +31,10 @@ bool verify_or_waste_time(const std::optional<User>& user, const std::string& pa
 void add_auth_routes(http::Router& router, Services& services) {
     router.add("POST", "/auth/login", http::Access::Public, [&services](http::Call& call) {
         const auto body = http::json_body(call.request);
-        const std::string login = to_lower_ascii(
-            trim(http::required_string(body, "login", "Введите почту или логин и пароль.")));
-        const std::string password = http::required_string(body, "password", "Введите почту или логин и пароль.");
+        const std::string login =
+            to_lower_ascii(trim(http::required_string(body, "login", "Введите почту или логин и пароль.")));
+        const std::string password =
+            http::required_string(body, "password", "Введите почту или логин и пароль.");
         const auto company = http::optional_string(body, "company");
         if (login.size() > 254 || password.size() > 1024) throw invalid_credentials();
 
@@ -41,7 +42,8 @@ void add_auth_routes(http::Router& router, Services& services) {
         const auto user = directory.user_by_login(login);
         if (!verify_or_waste_time(user, password)) throw invalid_credentials();
         if (user->disabled) {
-            throw http::ApiError(403, "auth/account_disabled", "Аккаунт отключен. Обратитесь к администратору компании.");
+            throw http::ApiError(403, "auth/account_disabled",
+                                 "Аккаунт отключен. Обратитесь к администратору компании.");
         }
         const auto memberships = directory.active_memberships(user->id);
         if (memberships.empty()) {
@@ -53,7 +55,8 @@ void add_auth_routes(http::Router& router, Services& services) {
             for (const auto& m : memberships) {
                 if (m.company_id == *company) chosen = m.company_id;
             }
-            if (chosen.empty()) throw http::ApiError(403, "auth/company_forbidden", "Нет доступа к выбранной компании.");
+            if (chosen.empty())
+                throw http::ApiError(403, "auth/company_forbidden", "Нет доступа к выбранной компании.");
         } else if (memberships.size() == 1) {
             chosen = memberships.front().company_id;
         } else {

@@ -11,12 +11,13 @@ namespace velmo::accounts {
 namespace {
 
 constexpr const char* kUserColumns =
-    "SELECT id, email, name, phone, avatar_url, COALESCE(password_hash, ''), password_change_required, disabled, "
+    "SELECT id, email, name, phone, avatar_url, COALESCE(password_hash, ''), password_change_required, "
+    "disabled, "
     "created_at FROM users ";
 
 User read_user(const store::Row& row) {
-    return User{row.integer(0),        row.text(1),  row.text(2), row.optional_text(3), row.optional_text(4),
-                row.text(5),           row.flag(6), row.flag(7), row.text(8)};
+    return User{row.integer(0), row.text(1), row.text(2), row.optional_text(3), row.optional_text(4),
+                row.text(5),    row.flag(6), row.flag(7), row.text(8)};
 }
 
 }  // namespace
@@ -35,10 +36,10 @@ std::optional<User> Directory::user_by_id(std::int64_t id) {
 
 std::vector<Membership> Directory::active_memberships(std::int64_t user_id) {
     std::vector<Membership> out;
-    for (const auto& row : db_.query(
-             "SELECT c.id, c.name, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
-             "WHERE m.user_id = ? AND m.status = 'active' ORDER BY c.name",
-             {user_id})) {
+    for (const auto& row :
+         db_.query("SELECT c.id, c.name, c.status FROM memberships m JOIN companies c ON c.id = m.company_id "
+                   "WHERE m.user_id = ? AND m.status = 'active' ORDER BY c.name",
+                   {user_id})) {
         out.push_back({row.text(0), row.text(1), row.text(2) == "suspended"});
     }
     return out;
@@ -59,9 +60,9 @@ bool Directory::is_member(const std::string& company_id, std::int64_t user_id) {
 
 std::vector<std::string> Directory::role_slugs(const std::string& company_id, std::int64_t user_id) {
     std::vector<std::string> out;
-    for (const auto& row :
-         db_.query("SELECT role_slug FROM membership_roles WHERE company_id = ? AND user_id = ? ORDER BY role_slug",
-                   {company_id, user_id})) {
+    for (const auto& row : db_.query(
+             "SELECT role_slug FROM membership_roles WHERE company_id = ? AND user_id = ? ORDER BY role_slug",
+             {company_id, user_id})) {
         out.push_back(row.text(0));
     }
     return out;
@@ -73,15 +74,16 @@ Capabilities Directory::capabilities(const std::string& company_id, std::int64_t
                                  {company_id, user_id})) {
         caps.version = row->integer(0);
     }
-    for (const auto& row : db_.query(
-             "SELECT DISTINCT rr.right_key FROM membership_roles mr JOIN role_rights rr "
-             "ON rr.company_id = mr.company_id AND rr.role_slug = mr.role_slug "
-             "WHERE mr.company_id = ? AND mr.user_id = ? ORDER BY rr.right_key",
-             {company_id, user_id})) {
+    for (const auto& row :
+         db_.query("SELECT DISTINCT rr.right_key FROM membership_roles mr JOIN role_rights rr "
+                   "ON rr.company_id = mr.company_id AND rr.role_slug = mr.role_slug "
+                   "WHERE mr.company_id = ? AND mr.user_id = ? ORDER BY rr.right_key",
+                   {company_id, user_id})) {
         caps.perms.push_back(row.text(0));
     }
-    for (const auto& row : db_.query(
-             "SELECT slug FROM roles WHERE company_id = ? AND is_performer = 1 ORDER BY slug", {company_id})) {
+    for (const auto& row :
+         db_.query("SELECT slug FROM roles WHERE company_id = ? AND is_performer = 1 ORDER BY slug",
+                   {company_id})) {
         caps.performer_role_slugs.push_back(row.text(0));
     }
     return caps;
@@ -120,8 +122,9 @@ void Directory::create_company(const std::string& id, const std::string& name) {
     db_.execute("INSERT INTO companies (id, name, status, created_at) VALUES (?, ?, 'active', ?)",
                 {id, name, now_iso()});
     for (const auto& role : default_roles()) {
-        db_.execute("INSERT INTO roles (company_id, slug, name, is_system, is_performer) VALUES (?, ?, ?, 1, ?)",
-                    {id, std::string(role.slug), std::string(role.name), std::int64_t{role.performer ? 1 : 0}});
+        db_.execute(
+            "INSERT INTO roles (company_id, slug, name, is_system, is_performer) VALUES (?, ?, ?, 1, ?)",
+            {id, std::string(role.slug), std::string(role.name), std::int64_t{role.performer ? 1 : 0}});
         for (auto right : role.rights) {
             db_.execute("INSERT INTO role_rights (company_id, role_slug, right_key) VALUES (?, ?, ?)",
                         {id, std::string(role.slug), std::string(right)});
@@ -134,7 +137,8 @@ std::int64_t Directory::create_user(const std::string& email, const std::string&
                                     const std::string& password_hash) {
     const std::string now = now_iso();
     const auto row = db_.query_one(
-        "INSERT INTO users (email, name, password_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?) RETURNING id",
+        "INSERT INTO users (email, name, password_hash, created_at, updated_at) VALUES (?, ?, ?, ?, ?) "
+        "RETURNING id",
         {email, name, password_hash, now, now});
     return row->integer(0);
 }
@@ -142,8 +146,9 @@ std::int64_t Directory::create_user(const std::string& email, const std::string&
 void Directory::add_member(const std::string& company_id, std::int64_t user_id,
                            const std::vector<std::string>& roles) {
     auto tx = db_.transaction();
-    db_.execute("INSERT INTO memberships (company_id, user_id, status, created_at) VALUES (?, ?, 'active', ?)",
-                {company_id, user_id, now_iso()});
+    db_.execute(
+        "INSERT INTO memberships (company_id, user_id, status, created_at) VALUES (?, ?, 'active', ?)",
+        {company_id, user_id, now_iso()});
     for (const auto& role : roles) {
         db_.execute("INSERT INTO membership_roles (company_id, user_id, role_slug) VALUES (?, ?, ?)",
                     {company_id, user_id, role});
@@ -169,8 +174,9 @@ bool Directory::set_roles(const std::string& company_id, std::int64_t user_id,
     }
     db_.execute("DELETE FROM membership_roles WHERE company_id = ? AND user_id = ?", {company_id, user_id});
     for (const auto& role : roles) {
-        db_.execute("INSERT OR IGNORE INTO membership_roles (company_id, user_id, role_slug) VALUES (?, ?, ?)",
-                    {company_id, user_id, role});
+        db_.execute(
+            "INSERT OR IGNORE INTO membership_roles (company_id, user_id, role_slug) VALUES (?, ?, ?)",
+            {company_id, user_id, role});
     }
     db_.execute("UPDATE memberships SET caps_version = caps_version + 1 WHERE company_id = ? AND user_id = ?",
                 {company_id, user_id});
@@ -180,19 +186,22 @@ bool Directory::set_roles(const std::string& company_id, std::int64_t user_id,
 
 bool Directory::pdn_accepted(const std::string& company_id, std::int64_t user_id) {
     return db_
-        .query_one("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ? AND pdn_accepted_version = ?",
-                   {company_id, user_id, std::string(kPdnPolicyVersion)})
+        .query_one(
+            "SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ? AND pdn_accepted_version = ?",
+            {company_id, user_id, std::string(kPdnPolicyVersion)})
         .has_value();
 }
 
 void Directory::accept_pdn(const std::string& company_id, std::int64_t user_id) {
     db_.execute(
-        "UPDATE memberships SET pdn_accepted_version = ?, pdn_accepted_at = ? WHERE company_id = ? AND user_id = ?",
+        "UPDATE memberships SET pdn_accepted_version = ?, pdn_accepted_at = ? WHERE company_id = ? AND "
+        "user_id = ?",
         {std::string(kPdnPolicyVersion), now_iso(), company_id, user_id});
 }
 
 bool Directory::role_exists(const std::string& company_id, const std::string& slug) {
-    return db_.query_one("SELECT 1 FROM roles WHERE company_id = ? AND slug = ?", {company_id, slug}).has_value();
+    return db_.query_one("SELECT 1 FROM roles WHERE company_id = ? AND slug = ?", {company_id, slug})
+        .has_value();
 }
 
 }  // namespace velmo::accounts

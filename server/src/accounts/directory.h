@@ -40,7 +40,7 @@ struct Capabilities {
 // Companies, users, memberships and roles. Every read that concerns a company takes its id, so callers
 // always scope by the caller's company.
 class Directory {
-public:
+  public:
     explicit Directory(store::Database& db) : db_(db) {}
 
     std::optional<User> user_by_login(const std::string& login);
@@ -59,18 +59,21 @@ public:
 
     // Creating (seed, later registration). A company starts with the default roles.
     void create_company(const std::string& id, const std::string& name);
-    std::int64_t create_user(const std::string& email, const std::string& name, const std::string& password_hash);
-    void add_member(const std::string& company_id, std::int64_t user_id, const std::vector<std::string>& roles);
+    std::int64_t create_user(const std::string& email, const std::string& name,
+                             const std::string& password_hash);
+    void add_member(const std::string& company_id, std::int64_t user_id,
+                    const std::vector<std::string>& roles);
 
     // Replaces a member's roles and moves the capabilities version on; false (nothing changed) when that
     // would leave the company without an active administrator. Unknown roles are refused by the caller.
-    bool set_roles(const std::string& company_id, std::int64_t user_id, const std::vector<std::string>& roles);
+    bool set_roles(const std::string& company_id, std::int64_t user_id,
+                   const std::vector<std::string>& roles);
     bool pdn_accepted(const std::string& company_id, std::int64_t user_id);
     void accept_pdn(const std::string& company_id, std::int64_t user_id);
 
     bool role_exists(const std::string& company_id, const std::string& slug);
 
-private:
+  private:
     store::Database& db_;
 };
 

@@ -45,7 +45,8 @@ void add_me_routes(http::Router& router, Services& services) {
         const std::string now = now_iso();
         if (body.contains("name")) {
             const auto name = profile_text(body, "name", 150, "имя", true);
-            services.db.execute("UPDATE users SET name = ?, updated_at = ? WHERE id = ?", {*name, now, who.user_id});
+            services.db.execute("UPDATE users SET name = ?, updated_at = ? WHERE id = ?",
+                                {*name, now, who.user_id});
         }
         if (body.contains("phone")) {
             const auto phone = profile_text(body, "phone", 32, "телефон", false);
@@ -68,7 +69,8 @@ void add_me_routes(http::Router& router, Services& services) {
                  now, who.user_id});
         }
         auto user = Directory(services.db).user_view(who.company_id, who.user_id);
-        services.hub.to_company(who.company_id, "resource_changed", {{"resource", "users"}, {"id", who.user_id}});
+        services.hub.to_company(who.company_id, "resource_changed",
+                                {{"resource", "users"}, {"id", who.user_id}});
         return http::json_response(user);
     });
 
@@ -96,7 +98,8 @@ void add_me_routes(http::Router& router, Services& services) {
                                  {{"reason", *reason}});
         }
         if (new_password == old_password) {
-            throw http::ApiError(400, "auth/password_unchanged", "Новый пароль должен отличаться от текущего.");
+            throw http::ApiError(400, "auth/password_unchanged",
+                                 "Новый пароль должен отличаться от текущего.");
         }
         services.db.execute(
             "UPDATE users SET password_hash = ?, password_change_required = 0, updated_at = ? WHERE id = ?",

@@ -11,8 +11,9 @@ namespace velmo::accounts {
 
 std::string hash_password(std::string_view password) {
     std::string out(crypto_pwhash_STRBYTES, '\0');
-    if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+    if (crypto_pwhash_str_alg(out.data(), password.data(), password.size(),
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
+                              crypto_pwhash_ALG_ARGON2ID13) != 0) {
         throw std::runtime_error("password hashing ran out of memory");
     }
     out.resize(out.find('\0'));
@@ -30,9 +31,9 @@ std::optional<std::string> weak_password_reason(std::string_view password, std::
     if (length < 6) return "too_short";
     if (length > 128) return "too_long";
     static constexpr std::array<std::string_view, 24> common{
-        "123456",   "1234567",  "12345678", "123456789", "1234567890", "111111",  "000000",   "654321",
-        "password", "qwerty",   "qwerty123", "qwertyuiop", "abc123", "123123", "666666", "121212",
-        "iloveyou", "password1", "йцукен", "пароль", "1q2w3e", "1q2w3e4r", "zaq12wsx", "velmo123"};
+        "123456",   "1234567",   "12345678",  "123456789",  "1234567890", "111111",   "000000",   "654321",
+        "password", "qwerty",    "qwerty123", "qwertyuiop", "abc123",     "123123",   "666666",   "121212",
+        "iloveyou", "password1", "йцукен",    "пароль",     "1q2w3e",     "1q2w3e4r", "zaq12wsx", "velmo123"};
     const std::string lowered = to_lower_ascii(password);
     for (auto word : common) {
         if (lowered == word) return "too_common";

@@ -11,9 +11,7 @@ namespace {
 
 constexpr std::int64_t kRefreshLifetimeSeconds = 30LL * 24 * 3600;
 
-http::ApiError refresh_refused(const char* code) {
-    return {401, code, "Сеанс завершен. Войдите снова."};
-}
+http::ApiError refresh_refused(const char* code) { return {401, code, "Сеанс завершен. Войдите снова."}; }
 
 bool company_suspended(store::Database& db, const std::string& company_id) {
     const auto row = db.query_one("SELECT status FROM companies WHERE id = ?", {company_id});
@@ -22,12 +20,14 @@ bool company_suspended(store::Database& db, const std::string& company_id) {
 
 }  // namespace
 
-Sessions::Sessions(store::Database& db, const TokenSigner& signer) : db_(db), signer_(signer), directory_(db) {}
+Sessions::Sessions(store::Database& db, const TokenSigner& signer)
+    : db_(db), signer_(signer), directory_(db) {}
 
 std::string Sessions::issue_refresh(std::int64_t session_id) {
-    const std::string token = new_refresh_token();
-    db_.execute("INSERT INTO refresh_tokens (hash, session_id, created_at, expires_at) VALUES (?, ?, ?, ?)",
-                {refresh_token_hash(token), session_id, now_iso(), iso_after_seconds(kRefreshLifetimeSeconds)});
+    std::string token = new_refresh_token();
+    db_.execute(
+        "INSERT INTO refresh_tokens (hash, session_id, created_at, expires_at) VALUES (?, ?, ?, ?)",
+        {refresh_token_hash(token), session_id, now_iso(), iso_after_seconds(kRefreshLifetimeSeconds)});
     return token;
 }
 
@@ -63,7 +63,8 @@ nlohmann::json Sessions::open(std::int64_t user_id, const std::string& company_i
 }
 
 nlohmann::json Sessions::renew(std::string_view refresh_token) {
-    if (refresh_token.empty() || refresh_token.size() > 200) throw refresh_refused("auth/invalid_refresh_token");
+    if (refresh_token.empty() || refresh_token.size() > 200)
+        throw refresh_refused("auth/invalid_refresh_token");
     const std::string hash = refresh_token_hash(refresh_token);
     std::string refresh;
     std::int64_t session_id = 0;
@@ -87,7 +88,8 @@ nlohmann::json Sessions::renew(std::string_view refresh_token) {
         if (!user || user->disabled || !directory_.is_member(company_id, user_id)) {
             throw refresh_refused("auth/invalid_refresh_token");
         }
-        if (db_.execute("UPDATE refresh_tokens SET used_at = ? WHERE hash = ? AND used_at IS NULL", {now, hash}) != 1) {
+        if (db_.execute("UPDATE refresh_tokens SET used_at = ? WHERE hash = ? AND used_at IS NULL",
+                        {now, hash}) != 1) {
             throw refresh_refused("auth/refresh_token_reused");
         }
         db_.execute("UPDATE sessions SET last_used_at = ? WHERE id = ?", {now, session_id});
@@ -114,8 +116,6 @@ http::Caller Sessions::authenticate(std::string_view access_token) {
     return {claims.user_id, claims.company_id, claims.session_id};
 }
 
-void Sessions::prune() {
-    db_.execute("DELETE FROM refresh_tokens WHERE expires_at <= ?", {now_iso()});
-}
+void Sessions::prune() { db_.execute("DELETE FROM refresh_tokens WHERE expires_at <= ?", {now_iso()}); }
 
 }  // namespace velmo::accounts

@@ -15,7 +15,7 @@ namespace velmo::accounts {
 // Sign-in sessions: access tokens, refresh tokens with rotation, and the check of a bearer token on
 // every call.
 class Sessions {
-public:
+  public:
     Sessions(store::Database& db, const TokenSigner& signer);
 
     // Opens a session for a member of a company and returns the sign-in result:
@@ -33,7 +33,7 @@ public:
     // Drops spent and expired refresh tokens that can no longer matter.
     void prune();
 
-private:
+  private:
     nlohmann::json result(std::int64_t user_id, const std::string& company_id, std::int64_t session_id,
                           const std::string& refresh_token);
     std::string issue_refresh(std::int64_t session_id);

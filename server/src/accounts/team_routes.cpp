@@ -27,7 +27,8 @@ void add_team_routes(http::Router& router, Services& services) {
         const std::int64_t user_id = user_id_param(call);
         // Another company's person is simply not found here.
         if (!directory.is_member(who.company_id, user_id)) throw user_not_found();
-        if (!directory.has_right(who.company_id, who.user_id, "users.manage")) throw http::errors::forbidden();
+        if (!directory.has_right(who.company_id, who.user_id, "users.manage"))
+            throw http::errors::forbidden();
 
         const auto body = http::json_body(call.request);
         const auto roles_it = body.find("roles");
@@ -39,7 +40,8 @@ void add_team_routes(http::Router& router, Services& services) {
             if (!role.is_string()) throw http::errors::invalid_field("roles", "Некорректный список ролей.");
             const auto slug = role.get<std::string>();
             if (!directory.role_exists(who.company_id, slug)) {
-                throw http::ApiError(400, "users/unknown_role", "Такой роли нет в компании.", {{"role", slug}});
+                throw http::ApiError(400, "users/unknown_role", "Такой роли нет в компании.",
+                                     {{"role", slug}});
             }
             roles.push_back(slug);
         }

@@ -32,7 +32,8 @@ TokenSigner::Result TokenSigner::verify(std::string_view token) const {
     Result result;
     const size_t first = token.find('.');
     const size_t second = first == std::string_view::npos ? first : token.find('.', first + 1);
-    if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos) return result;
+    if (second == std::string_view::npos || token.find('.', second + 1) != std::string_view::npos)
+        return result;
 
     // Only our own header form is accepted: no "none", no other algorithm.
     const auto header = base64url_decode(token.substr(0, first));
@@ -53,11 +54,13 @@ TokenSigner::Result TokenSigner::verify(std::string_view token) const {
     const auto sid = payload.find("sid");
     const auto exp = payload.find("exp");
     if (sub == payload.end() || !sub->is_string() || tenant == payload.end() || !tenant->is_string() ||
-        sid == payload.end() || !sid->is_number_integer() || exp == payload.end() || !exp->is_number_integer()) {
+        sid == payload.end() || !sid->is_number_integer() || exp == payload.end() ||
+        !exp->is_number_integer()) {
         return result;
     }
     const std::string& sub_text = sub->get_ref<const std::string&>();
-    if (sub_text.empty() || sub_text.size() > 18 || sub_text.find_first_not_of("0123456789") != std::string::npos) {
+    if (sub_text.empty() || sub_text.size() > 18 ||
+        sub_text.find_first_not_of("0123456789") != std::string::npos) {
         return result;
     }
     result.claims.user_id = std::stoll(sub_text);

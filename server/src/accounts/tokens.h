@@ -16,7 +16,7 @@ struct AccessClaims {
 // HMAC-SHA-256 signed JSON web tokens: `sub` (user id), `tenant` (company id), `sid` (sign-in session),
 // `iat`, `exp`.
 class TokenSigner {
-public:
+  public:
     TokenSigner(std::string secret, std::int64_t ttl_seconds);
 
     std::string issue(std::int64_t user_id, const std::string& company_id, std::int64_t session_id) const;
@@ -30,7 +30,7 @@ public:
     // Expired is reported only for a token whose signature and form are right.
     Result verify(std::string_view token) const;
 
-private:
+  private:
     std::string secret_;
     std::int64_t ttl_;
 };

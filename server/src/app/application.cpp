@@ -41,8 +41,11 @@ int run_server(const Options& options) {
     try {
         init_crypto();
         const fs::path data = options.data_dir;
-        fs::create_directories(data);
-        ::chmod(data.c_str(), 0700);
+        // A folder made here is private; an existing one keeps the permissions its owner chose.
+        if (!fs::exists(data)) {
+            fs::create_directories(data);
+            ::chmod(data.c_str(), 0700);
+        }
 
         const std::string secret = load_or_create_secret(data / "token-secret");
         accounts::TokenSigner tokens(secret, options.access_ttl);
@@ -76,11 +79,17 @@ int run_server(const Options& options) {
         if (options.test_control) testing::add_control_routes(router, services);
 
         http::ApiOptions api_options;
-        if (options.web_dir) api_options.web_root = fs::path(*options.web_dir);
+        if (options.web_dir) {
+            api_options.web_root = fs::path(*options.web_dir);
+            if (!fs::exists(*api_options.web_root / "index.html")) {
+                log_line("warning: " + *options.web_dir + " holds no index.html; build the web export first");
+            }
+        }
         api_options.web_origins = options.web_origins;
         api_options.sockets_refused = [&hub] { return hub.refusing_sockets(); };
-        http::Api api(api_options, router,
-                      [&sessions](std::string_view token) { return sessions.authenticate(token); }, idempotency);
+        http::Api api(
+            api_options, router, [&sessions](std::string_view token) { return sessions.authenticate(token); },
+            idempotency);
 
         http::ServerOptions server_options;
         server_options.host = options.host;
@@ -88,7 +97,8 @@ int run_server(const Options& options) {
         server_options.threads = options.threads;
         http::Server server(server_options, api, hub);
         const unsigned short port = server.listen();
-        const std::string shown_host = options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+        const std::string shown_host =
+            options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
         std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
         server.run();
         // Held polls keep their connections; they are answered while the network objects still exist.

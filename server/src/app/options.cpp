@@ -73,7 +73,8 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
             if (!v || v->empty()) return missing();
             options.host = *v;
         } else if (name == "--port") {
-            if (!v || !parse_int<unsigned short>(*v, options.port, 0, 65535)) return OptionError{"--port needs a port number"};
+            if (!v || !parse_int<unsigned short>(*v, options.port, 0, 65535))
+                return OptionError{"--port needs a port number"};
         } else if (name == "--data") {
             if (!v || v->empty()) return missing();
             options.data_dir = *v;
@@ -94,7 +95,8 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
                 return OptionError{"--access-ttl needs a number of seconds"};
             }
         } else if (name == "--threads") {
-            if (!v || !parse_int<int>(*v, options.threads, 1, 64)) return OptionError{"--threads needs 1 to 64"};
+            if (!v || !parse_int<int>(*v, options.threads, 1, 64))
+                return OptionError{"--threads needs 1 to 64"};
         } else if (name == "--upload-limit") {
             if (!v || !parse_int<std::size_t>(*v, options.upload_limit_mb, 1, 4096)) {
                 return OptionError{"--upload-limit needs a number of megabytes"};

@@ -32,7 +32,8 @@ void write_file_durably(const std::filesystem::path& path, std::string_view data
 }
 
 bool is_token_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+           std::string_view("!#$&^_.+-").find(c) != std::string_view::npos;
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ std::string FileStore::clean_name(std::string_view sent) {
 }
 
 std::string FileStore::clean_content_type(std::string_view sent, std::string_view name) {
-    const std::string lowered = to_lower_ascii(trim(sent.substr(0, sent.find(';'))));
+    std::string lowered = to_lower_ascii(trim(sent.substr(0, sent.find(';'))));
     const size_t slash = lowered.find('/');
     bool ok = !lowered.empty() && lowered.size() <= 100 && slash != std::string::npos && slash > 0 &&
               slash + 1 < lowered.size() && lowered.find('/', slash + 1) == std::string::npos;

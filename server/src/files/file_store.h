@@ -22,7 +22,7 @@ struct StoredFile {
 // Uploaded files: bytes under <data>/files/<company>/<key>, facts in the database. Keys are random and
 // never derived from what the uploader sent.
 class FileStore {
-public:
+  public:
     FileStore(std::filesystem::path root, store::Database& db);
 
     StoredFile save(const std::string& company_id, std::int64_t user_id, const std::string& context,
@@ -39,7 +39,7 @@ public:
     // The last path segment of a client's file name, cleaned; "file" when nothing usable remains.
     static std::string clean_name(std::string_view sent);
 
-private:
+  private:
     std::filesystem::path root_;
     store::Database& db_;
 };

@@ -20,8 +20,8 @@ http::ApiError file_not_found() { return http::errors::not_found("files/not_foun
 // Types a browser would run as a page or script if opened directly; they are only ever downloaded.
 bool renders_active_content(std::string_view type) {
     static constexpr std::array<std::string_view, 7> active{
-        "text/html",       "application/xhtml+xml",  "image/svg+xml",         "text/xml",
-        "application/xml", "text/javascript",        "application/javascript"};
+        "text/html",       "application/xhtml+xml", "image/svg+xml",         "text/xml",
+        "application/xml", "text/javascript",       "application/javascript"};
     for (auto t : active) {
         if (type == t) return true;
     }
@@ -34,7 +34,8 @@ std::string read_slice(const std::filesystem::path& path, std::uint64_t first, s
     in.seekg(static_cast<std::streamoff>(first));
     std::string data(count, '\0');
     in.read(data.data(), static_cast<std::streamsize>(count));
-    if (static_cast<std::uint64_t>(in.gcount()) != count) throw std::runtime_error("a stored file is shorter than recorded");
+    if (static_cast<std::uint64_t>(in.gcount()) != count)
+        throw std::runtime_error("a stored file is shorter than recorded");
     return data;
 }
 
@@ -47,23 +48,23 @@ http::Response serve_file(const StoredFile& file, const http::Request& request) 
     // An uploaded page or script never runs on this origin, even when its link is opened directly.
     const bool active = renders_active_content(file.content_type);
     if (active) response.set("Content-Security-Policy", "default-src 'none'; sandbox");
-    response.set("Content-Disposition",
-                 std::string(active ? "attachment" : "inline") + "; filename*=UTF-8''" + http::percent_encode(file.name));
+    response.set("Content-Disposition", std::string(active ? "attachment" : "inline") +
+                                            "; filename*=UTF-8''" + http::percent_encode(file.name));
 
     const auto range = parse_byte_range(request.header("range"), size);
     if (request.has_header("range") && range.kind == ByteRange::Kind::Unsatisfiable) {
         response.status = 416;
         response.set("Content-Range", "bytes */" + std::to_string(size));
         response.set("Content-Type", "application/json; charset=utf-8");
-        response.body = http::error_response(416, "files/range_not_satisfiable",
-                                             "Запрошенный диапазон вне файла.").body;
+        response.body =
+            http::error_response(416, "files/range_not_satisfiable", "Запрошенный диапазон вне файла.").body;
         return response;
     }
     response.set("Content-Type", file.content_type);
     if (request.has_header("range") && range.kind == ByteRange::Kind::Part) {
         response.status = 206;
-        response.set("Content-Range", "bytes " + std::to_string(range.first) + "-" + std::to_string(range.last) +
-                                          "/" + std::to_string(size));
+        response.set("Content-Range", "bytes " + std::to_string(range.first) + "-" +
+                                          std::to_string(range.last) + "/" + std::to_string(size));
         response.body = read_slice(file.path, range.first, range.last - range.first + 1);
         return response;
     }
@@ -72,8 +73,9 @@ http::Response serve_file(const StoredFile& file, const http::Request& request) 
 }
 
 std::string upload_context(std::string_view sent) {
-    const std::string context(sent.empty() ? "general" : sent);
-    if (context.size() > 40 || context.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.-") != std::string::npos) {
+    std::string context(sent.empty() ? "general" : sent);
+    if (context.size() > 40 ||
+        context.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.-") != std::string::npos) {
         throw http::errors::invalid_field("context", "Некорректное назначение файла.");
     }
     return context;
@@ -88,7 +90,8 @@ void add_file_routes(http::Router& router, Services& services, std::size_t uploa
             const auto& who = call.who();
             const auto parts = http::parse_multipart(call.request.header("content-type"), call.request.body);
             if (!parts) {
-                throw http::ApiError(400, "files/invalid_form", "Файл не получен: ожидается форма с полем file.");
+                throw http::ApiError(400, "files/invalid_form",
+                                     "Файл не получен: ожидается форма с полем file.");
             }
             const http::FormPart* file = nullptr;
             std::string_view context;

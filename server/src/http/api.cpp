@@ -20,7 +20,9 @@ std::string_view bearer_token(const Request& request) {
     return {};
 }
 
-bool is_write(const std::string& method) { return method != "GET" && method != "HEAD" && method != "OPTIONS"; }
+bool is_write(const std::string& method) {
+    return method != "GET" && method != "HEAD" && method != "OPTIONS";
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ void Api::finish(const Request& request, Response& response) {
 void Api::handle_async(const Request& request, std::function<void(Response)> done) {
     const std::string_view path = request.path;
     const bool api_path = path.substr(0, kApiBase.size() + 1) == std::string(kApiBase) + "/";
-    const auto match = api_path ? router_.match(request.method, path.substr(kApiBase.size())) : Router::Match{};
+    const auto match =
+        api_path ? router_.match(request.method, path.substr(kApiBase.size())) : Router::Match{};
     if (!match.route || !match.route->held || cors_.preflight(request)) {
         done(handle(request));
         return;
@@ -120,9 +123,11 @@ Response Api::dispatch(const Request& request) {
 
 Response Api::call_route(const Request& request) {
     try {
-        const auto match = router_.match(request.method, std::string_view(request.path).substr(kApiBase.size()));
+        const auto match =
+            router_.match(request.method, std::string_view(request.path).substr(kApiBase.size()));
         if (!match.route) {
-            if (match.path_known) throw ApiError(405, "request/method_not_allowed", "Метод не поддерживается.");
+            if (match.path_known)
+                throw ApiError(405, "request/method_not_allowed", "Метод не поддерживается.");
             throw errors::not_found();
         }
         const Route& route = *match.route;
@@ -154,7 +159,8 @@ std::variant<Caller, Response> Api::open_socket(const Request& head) {
     std::string_view offered = head.header("sec-websocket-protocol");
     const size_t comma = offered.find(',');
     const std::string_view scheme = trim(offered.substr(0, comma));
-    const std::string_view token = comma == std::string_view::npos ? std::string_view() : trim(offered.substr(comma + 1));
+    const std::string_view token =
+        comma == std::string_view::npos ? std::string_view() : trim(offered.substr(comma + 1));
     if (scheme != "bearer" || token.empty() || token.find(',') != std::string_view::npos) {
         return error_response(errors::unauthorized());
     }

@@ -18,8 +18,8 @@ namespace velmo::http {
 struct ApiOptions {
     std::optional<std::filesystem::path> web_root;  // the static export, when served
     std::vector<std::string> web_origins;           // extra CORS origins
-    std::size_t json_body_limit = 1024 * 1024;
-    std::function<bool()> sockets_refused;          // tests turn the live socket off and on
+    std::size_t json_body_limit = std::size_t{1024} * 1024;
+    std::function<bool()> sockets_refused;  // tests turn the live socket off and on
 };
 
 // Checks a bearer token and names its caller; throws ApiError (401, 403) otherwise.
@@ -28,7 +28,7 @@ using Authenticator = std::function<Caller(std::string_view token)>;
 // The application side of the server: CORS, the REST routes under /api/v1 with their token checks and
 // idempotency, the live socket's authorisation, and the web export for every other path.
 class Api final : public RequestHandler {
-public:
+  public:
     Api(ApiOptions options, const Router& router, Authenticator authenticate, Idempotency& idempotency);
 
     Response handle(const Request& request) override;
@@ -36,7 +36,7 @@ public:
     std::size_t body_limit(const Request& head) override;
     std::variant<Caller, Response> open_socket(const Request& head) override;
 
-private:
+  private:
     Response dispatch(const Request& request);
     Response call_route(const Request& request);
     // The caller of a route, checked as the route's access asks; throws ApiError.

@@ -10,7 +10,8 @@ namespace {
 
 constexpr std::string_view kAppOrigin = "app://localhost";
 constexpr const char* kAllowMethods = "GET, POST, PUT, PATCH, DELETE, OPTIONS";
-constexpr const char* kAllowHeaders = "Authorization, Content-Type, Idempotency-Key, Range, X-Telegram-Init-Data";
+constexpr const char* kAllowHeaders =
+    "Authorization, Content-Type, Idempotency-Key, Range, X-Telegram-Init-Data";
 constexpr const char* kExposeHeaders = "Content-Range, Content-Length, x-velmo-segmented";
 
 // "http://127.0.0.1" or "http://localhost" with an optional numeric port.
@@ -41,7 +42,8 @@ bool Cors::allowed(std::string_view origin, std::string_view host) const {
 }
 
 std::optional<Response> Cors::preflight(const Request& request) const {
-    if (request.method != "OPTIONS" || !request.has_header("access-control-request-method")) return std::nullopt;
+    if (request.method != "OPTIONS" || !request.has_header("access-control-request-method"))
+        return std::nullopt;
     const std::string_view origin = request.header("origin");
     if (!allowed(origin, request.header("host"))) {
         return error_response(403, "cors/origin_not_allowed", "Запросы с этого адреса не разрешены.");

@@ -12,7 +12,7 @@ namespace velmo::http {
 // Cross-origin rules: the desktop shell's app origin, the configured web origins, loopback pages on any
 // port, and the server's own origin.
 class Cors {
-public:
+  public:
     explicit Cors(std::vector<std::string> extra_origins);
 
     bool allowed(std::string_view origin, std::string_view host) const;
@@ -23,7 +23,7 @@ public:
     // Adds the CORS headers of an allowed origin to an ordinary answer.
     void decorate(const Request& request, Response& response) const;
 
-private:
+  private:
     std::vector<std::string> origins_;
 };
 

@@ -37,7 +37,9 @@ ApiError tenant_suspended() {
     return {403, "tenant_suspended", "Доступ компании приостановлен. Свяжитесь с поддержкой."};
 }
 
-ApiError not_found(std::string code, std::string message) { return {404, std::move(code), std::move(message)}; }
+ApiError not_found(std::string code, std::string message) {
+    return {404, std::move(code), std::move(message)};
+}
 
 ApiError invalid_field(const std::string& field, std::string message) {
     return {400, "request/invalid_field", std::move(message), {{"field", field}}};

@@ -12,7 +12,7 @@ namespace velmo::http {
 // A refusal with its status, machine code ("area/reason") and a Russian text for people. Handlers throw it;
 // the dispatcher turns it into the JSON error body.
 class ApiError : public std::runtime_error {
-public:
+  public:
     ApiError(int status, std::string code, std::string message,
              std::vector<std::pair<std::string, std::string>> extra = {});
 
@@ -21,7 +21,7 @@ public:
     const std::string& message() const { return message_; }
     const std::vector<std::pair<std::string, std::string>>& extra() const { return extra_; }
 
-private:
+  private:
     int status_;
     std::string code_;
     std::string message_;

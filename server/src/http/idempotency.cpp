@@ -32,10 +32,10 @@ Response Idempotency::run(const Caller& caller, std::string_view key, const Requ
     const std::string slot = caller.company_id + "\n" + std::to_string(caller.user_id) + "\n" + key_text;
     {
         const std::lock_guard lock(mutex_);
-        if (const auto stored = db_.query_one(
-                "SELECT fingerprint, status, content_type, body FROM idempotency_keys "
-                "WHERE company_id = ? AND user_id = ? AND key = ?",
-                {caller.company_id, caller.user_id, key_text})) {
+        if (const auto stored =
+                db_.query_one("SELECT fingerprint, status, content_type, body FROM idempotency_keys "
+                              "WHERE company_id = ? AND user_id = ? AND key = ?",
+                              {caller.company_id, caller.user_id, key_text})) {
             if (stored->text(0) != fingerprint) {
                 throw ApiError(422, "request/idempotency_mismatch",
                                "Ключ повтора уже использован для другого запроса.");
@@ -68,7 +68,8 @@ Response Idempotency::run(const Caller& caller, std::string_view key, const Requ
     }
     if (response.status < 500) {
         db_.execute(
-            "INSERT OR REPLACE INTO idempotency_keys (company_id, user_id, key, fingerprint, status, content_type, "
+            "INSERT OR REPLACE INTO idempotency_keys (company_id, user_id, key, fingerprint, status, "
+            "content_type, "
             "body, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {caller.company_id, caller.user_id, key_text, fingerprint, std::int64_t{response.status},
              std::string(response.get("Content-Type").value_or("")), response.body, now_iso()});
@@ -77,7 +78,8 @@ Response Idempotency::run(const Caller& caller, std::string_view key, const Requ
 }
 
 void Idempotency::prune() {
-    db_.execute("DELETE FROM idempotency_keys WHERE created_at < ?", {iso_after_seconds(-24 * 3600)});
+    db_.execute("DELETE FROM idempotency_keys WHERE created_at < ?",
+                {iso_after_seconds(std::int64_t{-24} * 3600)});
 }
 
 }  // namespace velmo::http

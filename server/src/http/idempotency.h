@@ -18,7 +18,7 @@ std::string request_fingerprint(const Request& request);
 
 // Repeatable writes: the first answer to a (company, user, key) is kept and replayed for repeats.
 class Idempotency {
-public:
+  public:
     explicit Idempotency(store::Database& db) : db_(db) {}
 
     // Runs `handler` for a new key; replays the stored answer for a repeat of the same request; refuses
@@ -30,7 +30,7 @@ public:
     // Forgets keys older than a day.
     void prune();
 
-private:
+  private:
     store::Database& db_;
     std::mutex mutex_;
     std::set<std::string> running_;

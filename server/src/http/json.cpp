@@ -28,7 +28,8 @@ nlohmann::json json_body(const Request& request) {
 std::optional<std::string> optional_string(const nlohmann::json& body, const char* field) {
     const auto it = body.find(field);
     if (it == body.end() || it->is_null()) return std::nullopt;
-    if (!it->is_string()) throw errors::invalid_field(field, std::string("Поле «") + field + "» должно быть строкой.");
+    if (!it->is_string())
+        throw errors::invalid_field(field, std::string("Поле «") + field + "» должно быть строкой.");
     return it->get<std::string>();
 }
 

@@ -11,13 +11,13 @@ namespace velmo::http {
 
 // A request as the handlers see it: no networking types, so most of the server never includes Beast.
 struct Request {
-    std::string method;   // upper case: "GET", "POST", …
-    std::string target;   // as received, with the query
-    std::string path;     // percent-encoded path without the query
-    std::string query;    // raw query string without "?"
+    std::string method;                          // upper case: "GET", "POST", …
+    std::string target;                          // as received, with the query
+    std::string path;                            // percent-encoded path without the query
+    std::string query;                           // raw query string without "?"
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
-    std::string remote;   // peer address, for diagnostics only
+    std::string remote;  // peer address, for diagnostics only
 
     // Header value, or empty when absent.
     std::string_view header(std::string_view name) const;

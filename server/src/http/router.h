@@ -53,7 +53,7 @@ struct Route {
 };
 
 class Router {
-public:
+  public:
     // `pattern` like "/users/{id}/roles", relative to the API base.
     void add(std::string method, std::string_view pattern, Access access, Handler handler,
              std::size_t max_body = 0);
@@ -67,7 +67,7 @@ public:
     // The most specific route (most literal segments) of this method and path.
     Match match(std::string_view method, std::string_view path) const;
 
-private:
+  private:
     std::vector<Route> routes_;
 };
 

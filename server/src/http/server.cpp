@@ -1,5 +1,6 @@
 #include "http/server.h"
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,6 +10,7 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 #include <chrono>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -53,7 +55,7 @@ Request to_request(const BeastRequest& req, const std::string& remote) {
 }
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
-public:
+  public:
     HttpSession(tcp::socket socket, RequestHandler& handler, live::Hub& hub, const ServerOptions& options)
         : stream_(std::move(socket)), handler_(handler), hub_(hub), options_(options) {
         beast::error_code ec;
@@ -65,22 +67,28 @@ public:
         net::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->read_head(); });
     }
 
-private:
+  private:
     void read_head() {
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(options_.header_limit));
+        // The body limit is chosen once the head is known (on_head); until then nothing is refused for it.
+        parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
         stream_.expires_after(options_.idle_timeout);
-        bhttp::async_read_header(stream_, buffer_, *parser_,
-                                 [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
+        bhttp::async_read_header(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_head(ec); });
     }
 
     void on_head(beast::error_code ec) {
         if (ec == bhttp::error::header_limit) {
             return refuse(431, "request/header_too_large", "Слишком большие заголовки запроса.");
         }
-        if (ec == bhttp::error::end_of_stream || &ec.category() != &bhttp::make_error_code(bhttp::error::bad_target).category()) {
-            if (ec) return shutdown();
-        } else if (ec) {
+        if (ec) {
+            const bool unparsable =
+                &ec.category() == &bhttp::make_error_code(bhttp::error::bad_target).category() &&
+                ec != bhttp::error::end_of_stream;
+            // Anything else is a closed, reset or idle connection: nobody to answer.
+            if (!unparsable) return shutdown();
             return refuse(400, "request/malformed", "Некорректный запрос.");
         }
         started_ = std::chrono::steady_clock::now();
@@ -95,21 +103,37 @@ private:
         }
         parser_->body_limit(limit);
         stream_.expires_after(options_.body_timeout);
-        bhttp::async_read(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+        if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
+            // Clients that ask first (curl with larger bodies) would otherwise wait before sending.
+            auto go_on = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, 11);
+            return bhttp::async_write(stream_, *go_on,
+                                      [self = shared_from_this(), go_on](beast::error_code ec, std::size_t) {
+                                          if (ec) return self->shutdown();
+                                          self->read_body();
+                                      });
+        }
+        read_body();
+    }
+
+    void read_body() {
+        bhttp::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
     }
 
     void on_body(beast::error_code ec) {
-        if (ec == bhttp::error::body_limit) return refuse(413, "request/too_large", "Слишком большой запрос.");
+        if (ec == bhttp::error::body_limit)
+            return refuse(413, "request/too_large", "Слишком большой запрос.");
         if (ec == beast::error::timeout) return shutdown();
         if (ec) return refuse(400, "request/malformed", "Некорректный запрос.");
         head_.body = std::move(parser_->get().body());
         const bool keep_alive = parser_->get().keep_alive();
         handler_.handle_async(head_, [self = shared_from_this(), keep_alive](Response response) {
             // A held request is answered from another thread: write on the session's own strand.
-            net::dispatch(self->stream_.get_executor(), [self, keep_alive, response = std::move(response)]() mutable {
-                self->write(std::move(response), keep_alive);
-            });
+            net::dispatch(self->stream_.get_executor(),
+                          [self, keep_alive, response = std::move(response)]() mutable {
+                              self->write(std::move(response), keep_alive);
+                          });
         });
     }
 
@@ -120,17 +144,28 @@ private:
         live::start_socket_session(std::move(stream_), parser_->release(), hub_, std::get<Caller>(decision));
     }
 
-    // Answers and closes: the rest of the stream cannot be trusted to hold the next request.
+    // Answers and closes: the rest of the stream cannot be trusted to hold the next request. What the
+    // client still sends is read and dropped for a moment, so closing does not reset the connection
+    // before the client has read the answer.
     void refuse(int status, const char* code, const char* message) {
         if (head_.method.empty()) {
             started_ = std::chrono::steady_clock::now();
             head_.method = "-";
             head_.path = "-";
         }
-        write(error_response(status, code, message), false);
+        write(error_response(status, code, message), false, true);
     }
 
-    void write(Response response, bool keep_alive) {
+    void drain() {
+        stream_.async_read_some(net::buffer(drain_buffer_),
+                                [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > kMaxDrain) return self->close();
+                                    self->drain();
+                                });
+    }
+
+    void write(Response response, bool keep_alive, bool drain_after = false) {
         auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
         res->result(static_cast<unsigned>(response.status));
         res->version(11);
@@ -142,11 +177,19 @@ private:
         if (head_only) res->body().clear();  // the length stays that of the GET answer
         log(response.status);
         stream_.expires_after(options_.body_timeout);
-        bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep_alive](beast::error_code ec, std::size_t) {
-            if (ec || !keep_alive) return self->shutdown();
-            self->head_ = Request{};
-            self->read_head();
-        });
+        bhttp::async_write(
+            stream_, *res,
+            [self = shared_from_this(), res, keep_alive, drain_after](beast::error_code ec, std::size_t) {
+                if (!ec && drain_after) {
+                    beast::error_code ignored;
+                    self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                    self->stream_.expires_after(std::chrono::seconds(2));
+                    return self->drain();
+                }
+                if (ec || !keep_alive) return self->shutdown();
+                self->head_ = Request{};
+                self->read_head();
+            });
     }
 
     void log(int status) const {
@@ -164,6 +207,10 @@ private:
         stream_.close();
     }
 
+    void close() { stream_.close(); }
+
+    static constexpr std::size_t kMaxDrain = std::size_t{64} * 1024 * 1024;
+
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
@@ -173,6 +220,8 @@ private:
     std::string remote_;
     Request head_;
     std::chrono::steady_clock::time_point started_;
+    std::array<char, std::size_t{16} * 1024> drain_buffer_{};
+    std::size_t drained_ = 0;
 };
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace velmo::http {
 
 // What the network layer asks of the application; plain structs in, plain structs out.
 class RequestHandler {
-public:
+  public:
     virtual ~RequestHandler() = default;
     virtual Response handle(const Request& request) = 0;
     // The same, for handlers that may answer later (long polls); `done` may be called from any thread.
@@ -36,14 +36,14 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 8787;
     int threads = 2;
-    std::size_t header_limit = 16 * 1024;
+    std::size_t header_limit = std::size_t{16} * 1024;
     std::chrono::seconds idle_timeout{60};  // waiting for a request head, keep-alive included
     std::chrono::seconds body_timeout{120};
 };
 
 // HTTP/1.1 with keep-alive and the WebSocket upgrade of "/ws".
 class Server {
-public:
+  public:
     Server(ServerOptions options, RequestHandler& handler, live::Hub& hub);
     ~Server();
     Server(const Server&) = delete;
@@ -55,7 +55,7 @@ public:
     void run();
     void stop();
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -10,7 +10,7 @@ namespace velmo::http {
 // Serves the web export the way the desktop shell's app scheme resolves it: the exact file, the file +
 // ".html", the folder's "index.html", else the root "index.html" (the redirect page to the cabinet).
 class StaticFiles {
-public:
+  public:
     explicit StaticFiles(std::filesystem::path root);
 
     // The file a request path resolves to, or nothing when the path is unsafe or nothing matches.
@@ -19,7 +19,7 @@ public:
     // GET or HEAD of a page or asset; nothing for other methods.
     std::optional<Response> serve(const Request& request) const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -92,7 +92,8 @@ std::map<std::string, std::string> parse_query(std::string_view query) {
         if (pair.empty()) continue;
         const size_t eq = pair.find('=');
         auto name = percent_decode(pair.substr(0, eq), true);
-        auto value = percent_decode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true);
+        auto value =
+            percent_decode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true);
         if (name && value) out.emplace(std::move(*name), std::move(*value));
     }
     return out;

@@ -38,7 +38,8 @@ void Hub::forget(std::vector<Entry>::iterator entry) {
 // Peers detach themselves when they close and in their destructors; the second call finds nothing.
 void Hub::detach(const Peer* peer) {
     const std::lock_guard lock(mutex_);
-    const auto it = std::find_if(peers_.begin(), peers_.end(), [peer](const Entry& e) { return e.raw == peer; });
+    const auto it =
+        std::find_if(peers_.begin(), peers_.end(), [peer](const Entry& e) { return e.raw == peer; });
     if (it != peers_.end()) forget(it);
 }
 
@@ -53,7 +54,8 @@ std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, co
             continue;
         }
         const Entry& entry = peers_[i++];
-        if (entry.company_id == company_id && (!user_id || entry.user_id == *user_id)) out.push_back(std::move(peer));
+        if (entry.company_id == company_id && (!user_id || entry.user_id == *user_id))
+            out.push_back(std::move(peer));
     }
     return out;
 }

@@ -15,8 +15,9 @@ namespace velmo::live {
 
 // One open live connection: a WebSocket or a long-polling client. `send` may be called from any thread.
 class Peer {
-public:
-    Peer(std::string company_id, std::int64_t user_id) : company_id_(std::move(company_id)), user_id_(user_id) {}
+  public:
+    Peer(std::string company_id, std::int64_t user_id)
+        : company_id_(std::move(company_id)), user_id_(user_id) {}
     virtual ~Peer() = default;
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
@@ -29,7 +30,7 @@ public:
     const std::string& company_id() const { return company_id_; }
     std::int64_t user_id() const { return user_id_; }
 
-private:
+  private:
     std::string company_id_;
     std::int64_t user_id_;
 };
@@ -37,7 +38,7 @@ private:
 // Delivers events to the live connections of one company, or of one user within it; never across companies.
 // It also knows who is connected, for presence.
 class Hub {
-public:
+  public:
     void attach(const std::shared_ptr<Peer>& peer);
     void detach(const Peer* peer);
 
@@ -60,7 +61,7 @@ public:
     void refuse_sockets(bool refuse) { refusing_sockets_ = refuse; }
     bool refusing_sockets() const { return refusing_sockets_; }
 
-private:
+  private:
     struct Entry {
         std::weak_ptr<Peer> peer;
         const Peer* raw;

@@ -16,7 +16,7 @@ constexpr std::size_t kMaxQueuedFrames = 1000;
 }  // namespace
 
 class PollPeer final : public Peer {
-public:
+  public:
     PollPeer(std::string company_id, std::int64_t user_id) : Peer(std::move(company_id), user_id) {}
 
     void send(std::string frame) override { deliver("", std::move(frame)); }
@@ -24,7 +24,8 @@ public:
     void deliver(const std::string& event, std::string frame) override {
         std::unique_lock lock(mutex_);
         if (event == "updates") {
-            // A poll reads the person's updates from the log by number; the frame only says there are new ones.
+            // A poll reads the person's updates from the log by number; the frame only says there are new
+            // ones.
             stream_moved_ = true;
         } else {
             // A client this far behind has stopped polling; it catches up on its next wake anyway.
@@ -86,7 +87,7 @@ public:
         return last_active_;
     }
 
-private:
+  private:
     void answer_locked(std::unique_lock<std::mutex>& lock) {
         if (!waiting_) return;
         auto answer = std::move(*waiting_);

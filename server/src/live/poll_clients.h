@@ -21,7 +21,7 @@ class PollPeer;
 // frames between polls. A poll is held until a frame or a change of the person's update stream arrives,
 // or its time runs out. Clients that stop polling are dropped after a while.
 class PollClients {
-public:
+  public:
     // Called once with the frames queued for the client (possibly none).
     using Answer = std::function<void(std::vector<std::string> frames)>;
 
@@ -43,7 +43,7 @@ public:
 
     static constexpr std::size_t kMaxClientsPerPerson = 16;
 
-private:
+  private:
     using Key = std::tuple<std::string, std::int64_t, std::string>;
 
     std::shared_ptr<PollPeer> client(const std::string& company_id, std::int64_t user_id,

@@ -19,10 +19,10 @@ namespace net = boost::asio;
 namespace {
 
 constexpr std::size_t kMaxQueuedFrames = 1000;
-constexpr std::size_t kMaxIncomingFrame = 64 * 1024;
+constexpr std::size_t kMaxIncomingFrame = std::size_t{64} * 1024;
 
 class SocketSession final : public Peer, public std::enable_shared_from_this<SocketSession> {
-public:
+  public:
     SocketSession(beast::tcp_stream stream, Hub& hub, const http::Caller& caller)
         : Peer(caller.company_id, caller.user_id), ws_(std::move(stream)), hub_(hub) {}
 
@@ -31,7 +31,7 @@ public:
     SocketSession(const SocketSession&) = delete;
     SocketSession& operator=(const SocketSession&) = delete;
 
-    void accept(beast::http::request<beast::http::string_body> upgrade) {
+    void accept(const beast::http::request<beast::http::string_body>& upgrade) {
         beast::get_lowest_layer(ws_).expires_never();
         ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         ws_.set_option(websocket::stream_base::decorator([](websocket::response_type& res) {
@@ -59,7 +59,7 @@ public:
         });
     }
 
-private:
+  private:
     void read() {
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) {
@@ -81,7 +81,8 @@ private:
         if (queue_.size() >= kMaxQueuedFrames) {
             // A reader this far behind is gone in all but name; it reconnects and catches up.
             closing_ = true;
-            ws_.async_close(websocket::close_code::policy_error, [self = shared_from_this()](beast::error_code) {});
+            ws_.async_close(websocket::close_code::policy_error,
+                            [self = shared_from_this()](beast::error_code) {});
             return;
         }
         queue_.push_back(std::move(frame));
@@ -90,11 +91,12 @@ private:
 
     void write() {
         ws_.text(true);
-        ws_.async_write(net::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec) return;
-            self->queue_.pop_front();
-            if (!self->queue_.empty()) self->write();
-        });
+        ws_.async_write(net::buffer(queue_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (ec) return;
+                            self->queue_.pop_front();
+                            if (!self->queue_.empty()) self->write();
+                        });
     }
 
     websocket::stream<beast::tcp_stream> ws_;
@@ -106,9 +108,10 @@ private:
 
 }  // namespace
 
-void start_socket_session(beast::tcp_stream stream, beast::http::request<beast::http::string_body> upgrade,
-                          Hub& hub, const http::Caller& caller) {
-    std::make_shared<SocketSession>(std::move(stream), hub, caller)->accept(std::move(upgrade));
+void start_socket_session(beast::tcp_stream stream,
+                          const beast::http::request<beast::http::string_body>& upgrade, Hub& hub,
+                          const http::Caller& caller) {
+    std::make_shared<SocketSession>(std::move(stream), hub, caller)->accept(upgrade);
 }
 
 }  // namespace velmo::live

@@ -13,7 +13,7 @@ class Hub;
 // Takes over a connection whose upgrade request to "/ws" was authorised, completes the WebSocket
 // handshake (selecting the "bearer" subprotocol) and joins the hub.
 void start_socket_session(boost::beast::tcp_stream stream,
-                          boost::beast::http::request<boost::beast::http::string_body> upgrade, Hub& hub,
-                          const http::Caller& caller);
+                          const boost::beast::http::request<boost::beast::http::string_body>& upgrade,
+                          Hub& hub, const http::Caller& caller);
 
 }  // namespace velmo::live

@@ -33,12 +33,14 @@ bool seed_demo(store::Database& db, const std::string& password) {
         {"admin@podem.velmo.test", "Павел Егоров", "admin"},
     };
 
+    // One hash serves every demo login: they share one published password, so separate salts protect nothing.
+    const std::string password_hash = accounts::hash_password(password);
     auto tx = db.transaction();
     directory.create_company("demo", "ООО «Лифт-Сервис Юг»");
     directory.create_company("podem", "ООО «Подъем»");
     for (const auto& [company, people] : {std::pair{"demo", &demo}, std::pair{"podem", &podem}}) {
         for (const Person& person : *people) {
-            const auto id = directory.create_user(person.email, person.name, accounts::hash_password(password));
+            const auto id = directory.create_user(person.email, person.name, password_hash);
             directory.add_member(company, id, {person.role});
             directory.accept_pdn(company, id);
         }

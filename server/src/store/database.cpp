@@ -2,7 +2,9 @@
 
 namespace velmo::store {
 
-bool Row::is_null(std::size_t column) const { return std::holds_alternative<std::nullptr_t>(values_.at(column)); }
+bool Row::is_null(std::size_t column) const {
+    return std::holds_alternative<std::nullptr_t>(values_.at(column));
+}
 
 std::int64_t Row::integer(std::size_t column) const {
     const Value& v = values_.at(column);
@@ -70,7 +72,8 @@ Database::Transaction::~Transaction() {
     --db_.depth_;
     try {
         db_.do_script(depth_ == 0 ? std::string("ROLLBACK")
-                                  : "ROLLBACK TO sp" + std::to_string(depth_) + "; RELEASE sp" + std::to_string(depth_));
+                                  : "ROLLBACK TO sp" + std::to_string(depth_) + "; RELEASE sp" +
+                                        std::to_string(depth_));
     } catch (...) {  // NOLINT(bugprone-empty-catch): nothing more to undo
     }
 }

@@ -14,7 +14,7 @@ namespace velmo::store {
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
 class Row {
-public:
+  public:
     explicit Row(std::vector<Value> values) : values_(std::move(values)) {}
 
     bool is_null(std::size_t column) const;
@@ -24,7 +24,7 @@ public:
     std::optional<std::string> optional_text(std::size_t column) const;
     bool flag(std::size_t column) const { return integer(column) != 0; }
 
-private:
+  private:
     std::vector<Value> values_;
 };
 
@@ -32,7 +32,7 @@ private:
 // outside input cannot change what a statement does. One connection, used by one thread at a time;
 // a transaction holds it until it ends.
 class Database {
-public:
+  public:
     virtual ~Database() = default;
 
     std::vector<Row> query(std::string_view sql, const std::vector<Value>& params = {});
@@ -45,14 +45,14 @@ public:
     void run_script(std::string_view sql);
 
     class Transaction {
-    public:
+      public:
         explicit Transaction(Database& db);
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void commit();
 
-    private:
+      private:
         Database& db_;
         std::unique_lock<std::recursive_mutex> lock_;
         int depth_;
@@ -62,13 +62,13 @@ public:
     // transaction opened inside another becomes a savepoint of it.
     Transaction transaction() { return Transaction(*this); }
 
-protected:
+  protected:
     virtual std::vector<Row> do_query(std::string_view sql, const std::vector<Value>& params,
                                       std::int64_t* changes) = 0;
     virtual std::int64_t do_last_insert_id() = 0;
     virtual void do_script(std::string_view sql) = 0;
 
-private:
+  private:
     std::recursive_mutex mutex_;
     int depth_ = 0;  // open transactions, guarded by mutex_
 };

@@ -169,7 +169,9 @@ CREATE TABLE chat_box_updates (
 int schema_version() { return kMigrations.back().version; }
 
 void migrate(Database& db) {
-    db.run_script("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL)");
+    db.run_script(
+        "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT "
+        "NULL)");
     const auto row = db.query_one("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
     const int current = row ? static_cast<int>(row->integer(0)) : 0;
     if (current > schema_version()) {
@@ -180,8 +182,10 @@ void migrate(Database& db) {
         if (m.version <= current) continue;
         auto tx = db.transaction();
         db.run_script(m.sql);
-        db.execute("INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%Y-%m-%dT%H:%M:%fZ', 'now'))",
-                   {std::int64_t{m.version}});
+        db.execute(
+            "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%Y-%m-%dT%H:%M:%fZ', "
+            "'now'))",
+            {std::int64_t{m.version}});
         tx.commit();
     }
 }

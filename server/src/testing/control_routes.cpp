@@ -22,7 +22,8 @@ std::int64_t user_id_of(accounts::Directory& directory, const nlohmann::json& bo
     return user->id;
 }
 
-std::vector<updates::NewUpdate> new_updates(const nlohmann::json& body, const std::optional<std::string>& chat) {
+std::vector<updates::NewUpdate> new_updates(const nlohmann::json& body,
+                                            const std::optional<std::string>& chat) {
     const auto count = body.value("count", std::int64_t{1});
     const auto pts_count = body.value("ptsCount", std::int64_t{1});
     if (count < 1 || count > 10'000) throw http::errors::invalid_field("count", "1 to 10000");
@@ -37,15 +38,18 @@ std::vector<updates::NewUpdate> new_updates(const nlohmann::json& body, const st
 
 void add_control_routes(http::Router& router, Services& services) {
     // {status: "active" | "suspended"}
-    router.add("POST", "/_test/companies/{id}/status", http::Access::TestControl, [&services](http::Call& call) {
-        const auto body = http::json_body(call.request);
-        const auto status = http::required_string(body, "status", "status is required");
-        if (status != "active" && status != "suspended") throw http::errors::invalid_field("status", "active or suspended");
-        if (services.db.execute("UPDATE companies SET status = ? WHERE id = ?", {status, call.param("id")}) == 0) {
-            throw http::errors::not_found("companies/not_found", "Компания не найдена.");
-        }
-        return http::no_content();
-    });
+    router.add("POST", "/_test/companies/{id}/status", http::Access::TestControl,
+               [&services](http::Call& call) {
+                   const auto body = http::json_body(call.request);
+                   const auto status = http::required_string(body, "status", "status is required");
+                   if (status != "active" && status != "suspended")
+                       throw http::errors::invalid_field("status", "active or suspended");
+                   if (services.db.execute("UPDATE companies SET status = ? WHERE id = ?",
+                                           {status, call.param("id")}) == 0) {
+                       throw http::errors::not_found("companies/not_found", "Компания не найдена.");
+                   }
+                   return http::no_content();
+               });
 
     // {login, company, roles?, pdnAccepted?}: adds the membership when missing, then applies what is given.
     router.add("POST", "/_test/memberships", http::Access::TestControl, [&services](http::Call& call) {
@@ -53,12 +57,14 @@ void add_control_routes(http::Router& router, Services& services) {
         accounts::Directory directory(services.db);
         const auto user_id = user_id_of(directory, body);
         const auto company = http::required_string(body, "company", "company is required");
-        if (!directory.company_name(company)) throw http::errors::not_found("companies/not_found", "Компания не найдена.");
+        if (!directory.company_name(company))
+            throw http::errors::not_found("companies/not_found", "Компания не найдена.");
         std::vector<std::string> roles = body.value("roles", std::vector<std::string>{});
         if (!directory.is_member(company, user_id)) directory.add_member(company, user_id, {});
         if (body.contains("roles")) {
             if (!directory.set_roles(company, user_id, roles)) {
-                throw http::ApiError(409, "users/last_admin", "Нельзя снять роль с единственного администратора.");
+                throw http::ApiError(409, "users/last_admin",
+                                     "Нельзя снять роль с единственного администратора.");
             }
             services.hub.to_user(company, user_id, "resource_changed", {{"resource", "capabilities"}});
         }
@@ -75,17 +81,19 @@ void add_control_routes(http::Router& router, Services& services) {
         return http::json_response(directory.user_view(company, user_id));
     });
 
-    // {login, company, count?, kind?, chatId?, payload?, ptsCount?, announce?}: appends to the person's update
-    // stream; with announce false the live connections miss them, as after a dropped connection.
+    // {login, company, count?, kind?, chatId?, payload?, ptsCount?, announce?}: appends to the person's
+    // update stream; with announce false the live connections miss them, as after a dropped connection.
     router.add("POST", "/_test/updates", http::Access::TestControl, [&services](http::Call& call) {
         const auto body = http::json_body(call.request);
         accounts::Directory directory(services.db);
         const auto user_id = user_id_of(directory, body);
         const auto company = http::required_string(body, "company", "company is required");
-        if (!directory.is_member(company, user_id)) throw http::errors::not_found("users/not_found", "Нет в компании.");
-        const auto written = updates::UpdateStream(services.db, services.hub)
-                                 .publish(company, user_id, new_updates(body, http::optional_string(body, "chatId")),
-                                          body.value("announce", true));
+        if (!directory.is_member(company, user_id))
+            throw http::errors::not_found("users/not_found", "Нет в компании.");
+        const auto written =
+            updates::UpdateStream(services.db, services.hub)
+                .publish(company, user_id, new_updates(body, http::optional_string(body, "chatId")),
+                         body.value("announce", true));
         return http::json_response({{"pts", written.back().pts}});
     });
 
@@ -101,7 +109,8 @@ void add_control_routes(http::Router& router, Services& services) {
         }
         updates::UpdateStream stream(services.db, services.hub);
         stream.open_box(company, chat, members);
-        const auto written = stream.publish_to_box(company, chat, new_updates(body, chat), body.value("announce", true));
+        const auto written =
+            stream.publish_to_box(company, chat, new_updates(body, chat), body.value("announce", true));
         return http::json_response({{"pts", written.back().pts}});
     });
 
@@ -109,7 +118,8 @@ void add_control_routes(http::Router& router, Services& services) {
     router.add("POST", "/_test/live", http::Access::TestControl, [&services](http::Call& call) {
         const auto body = http::json_body(call.request);
         const auto mode = http::required_string(body, "websocket", "websocket is required");
-        if (mode != "allowed" && mode != "refused") throw http::errors::invalid_field("websocket", "allowed or refused");
+        if (mode != "allowed" && mode != "refused")
+            throw http::errors::invalid_field("websocket", "allowed or refused");
         services.hub.refuse_sockets(mode == "refused");
         if (mode == "refused") services.hub.close_all();
         return http::no_content();
@@ -121,9 +131,9 @@ void add_control_routes(http::Router& router, Services& services) {
         accounts::Directory directory(services.db);
         const auto user_id = user_id_of(directory, body);
         if (body.contains("passwordChangeRequired")) {
-            services.db.execute("UPDATE users SET password_change_required = ?, updated_at = ? WHERE id = ?",
-                                {std::int64_t{body.at("passwordChangeRequired").get<bool>() ? 1 : 0}, now_iso(),
-                                 user_id});
+            services.db.execute(
+                "UPDATE users SET password_change_required = ?, updated_at = ? WHERE id = ?",
+                {std::int64_t{body.at("passwordChangeRequired").get<bool>() ? 1 : 0}, now_iso(), user_id});
         }
         if (body.contains("disabled")) {
             services.db.execute("UPDATE users SET disabled = ?, updated_at = ? WHERE id = ?",

@@ -18,10 +18,10 @@ namespace velmo::updates {
 
 namespace {
 
-constexpr std::int64_t kTotalLimit = 100'000;   // a longer gap is answered "tooLong"
-constexpr std::int64_t kSliceLimit = 1'000;     // updates per answer; more follow with "slice"
+constexpr std::int64_t kTotalLimit = 100'000;  // a longer gap is answered "tooLong"
+constexpr std::int64_t kSliceLimit = 1'000;    // updates per answer; more follow with "slice"
 constexpr std::int64_t kChatTotalLimit = 10'000;
-constexpr std::int64_t kChatPollSeconds = 30;   // how soon a client polls an open chat again
+constexpr std::int64_t kChatPollSeconds = 30;  // how soon a client polls an open chat again
 constexpr std::int64_t kMaxHoldSeconds = 55;
 constexpr std::size_t kMaxPresenceIds = 200;
 
@@ -75,7 +75,8 @@ nlohmann::json empty_records() { return nlohmann::json::object(); }
 nlohmann::json difference(UpdateLog& log, const std::string& company, std::int64_t user, std::int64_t pts,
                           std::int64_t total_limit, std::int64_t limit) {
     const std::int64_t current = log.current(company, user);
-    nlohmann::json out{{"messages", empty_records()}, {"chats", empty_records()}, {"drafts", empty_records()}};
+    nlohmann::json out{
+        {"messages", empty_records()}, {"chats", empty_records()}, {"drafts", empty_records()}};
     if (pts > current || current - pts > total_limit) {
         out["updates"] = nlohmann::json::array();
         out["state"] = {{"pts", current}, {"date", now_seconds()}};
@@ -142,7 +143,8 @@ void add_update_routes(http::Router& router, Services& services, live::PollClien
             return http::json_response(out);
         }
         const auto updates = log.box_since(who.company_id, chat, pts, limit);
-        const bool slice = static_cast<std::int64_t>(updates.size()) == limit && updates.back().pts < *current;
+        const bool slice =
+            static_cast<std::int64_t>(updates.size()) == limit && updates.back().pts < *current;
         out["updates"] = update_list(updates);
         out["state"] = {{"pts", slice ? updates.back().pts : *current}, {"date", now_seconds()}};
         out["slice"] = slice;
@@ -151,43 +153,43 @@ void add_update_routes(http::Router& router, Services& services, live::PollClien
     });
 
     // Held until a frame for this client or an update of the person arrives, at most `timeout` seconds.
-    router.add_held("GET", "/updates/poll", http::Access::Member,
-                    [&services, &polls](http::Call& call, http::Responder done) {
-                        const auto who = call.who();
-                        const auto query = call.query();
-                        const auto session = session_param(query);
-                        const auto pts = integer_param(query, "pts", 0, INT64_MAX);
-                        const auto hold = integer_param(query, "timeout", 0, kMaxHoldSeconds).value_or(25);
-                        auto& db = services.db;
-                        const auto has_news = [&db, who, pts] {
-                            return pts && UpdateLog(db).current(who.company_id, who.user_id) != *pts;
-                        };
-                        auto answer = [&db, who, pts, done = std::move(done)](std::vector<std::string> frames) {
-                            nlohmann::json events = nlohmann::json::array();
-                            for (const auto& text : frames) {
-                                auto frame = nlohmann::json::parse(text, nullptr, false);
-                                if (frame.is_object()) events.push_back(std::move(frame));
-                            }
-                            nlohmann::json out{{"events", std::move(events)}};
-                            if (pts) {
-                                UpdateLog log(db);
-                                auto diff = difference(log, who.company_id, who.user_id, *pts, kTotalLimit,
-                                                       kSliceLimit);
-                                if (diff["tooLong"] == true) {
-                                    out["tooLong"] = true;
-                                    out["state"] = diff["state"];
-                                } else if (!diff["updates"].empty()) {
-                                    for (const char* field :
-                                         {"updates", "messages", "chats", "drafts", "state", "boxes"}) {
-                                        out[field] = std::move(diff[field]);
-                                    }
-                                }
-                            }
-                            done(http::json_response(out));
-                        };
-                        polls.poll(who.company_id, who.user_id, session, std::chrono::seconds(hold), has_news,
-                                   std::move(answer));
-                    });
+    router.add_held(
+        "GET", "/updates/poll", http::Access::Member,
+        [&services, &polls](http::Call& call, http::Responder done) {
+            const auto who = call.who();
+            const auto query = call.query();
+            const auto session = session_param(query);
+            const auto pts = integer_param(query, "pts", 0, INT64_MAX);
+            const auto hold = integer_param(query, "timeout", 0, kMaxHoldSeconds).value_or(25);
+            auto& db = services.db;
+            const auto has_news = [&db, who, pts] {
+                return pts && UpdateLog(db).current(who.company_id, who.user_id) != *pts;
+            };
+            auto answer = [&db, who, pts, done = std::move(done)](std::vector<std::string> frames) {
+                nlohmann::json events = nlohmann::json::array();
+                for (const auto& text : frames) {
+                    auto frame = nlohmann::json::parse(text, nullptr, false);
+                    if (frame.is_object()) events.push_back(std::move(frame));
+                }
+                nlohmann::json out{{"events", std::move(events)}};
+                if (pts) {
+                    UpdateLog log(db);
+                    auto diff = difference(log, who.company_id, who.user_id, *pts, kTotalLimit, kSliceLimit);
+                    if (diff["tooLong"] == true) {
+                        out["tooLong"] = true;
+                        out["state"] = diff["state"];
+                    } else if (!diff["updates"].empty()) {
+                        for (const char* field :
+                             {"updates", "messages", "chats", "drafts", "state", "boxes"}) {
+                            out[field] = std::move(diff[field]);
+                        }
+                    }
+                }
+                done(http::json_response(out));
+            };
+            polls.poll(who.company_id, who.user_id, session, std::chrono::seconds(hold), has_news,
+                       std::move(answer));
+        });
 
     // A frame of a long-polling client; what the server answers to it comes back as `events`.
     router.add("POST", "/updates/events", http::Access::Member, [&services](http::Call& call) {

@@ -23,7 +23,8 @@ Update update_of(const store::Row& row) {
     u.kind = row.text(2);
     u.chat_id = row.optional_text(3);
     u.message_id = row.optional_text(4);
-    if (const auto payload = row.optional_text(5)) u.payload = nlohmann::json::parse(*payload, nullptr, false);
+    if (const auto payload = row.optional_text(5))
+        u.payload = nlohmann::json::parse(*payload, nullptr, false);
     if (u.payload.is_discarded()) u.payload = nullptr;
     return u;
 }
@@ -54,7 +55,8 @@ std::vector<Update> UpdateLog::append(const std::string& company_id, std::int64_
     for (const auto& next : updates) {
         pts += next.pts_count;
         db_.execute(
-            "INSERT INTO user_updates (company_id, user_id, pts, pts_count, kind, chat_id, message_id, payload, "
+            "INSERT INTO user_updates (company_id, user_id, pts, pts_count, kind, chat_id, message_id, "
+            "payload, "
             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {company_id, user_id, pts, next.pts_count, next.kind, optional_value(next.chat_id),
              optional_value(next.message_id), payload_value(next.payload), now});
@@ -67,10 +69,10 @@ std::vector<Update> UpdateLog::append(const std::string& company_id, std::int64_
 std::vector<Update> UpdateLog::since(const std::string& company_id, std::int64_t user_id, std::int64_t pts,
                                      std::int64_t limit) {
     std::vector<Update> out;
-    for (const auto& row : db_.query(
-             "SELECT pts, pts_count, kind, chat_id, message_id, payload FROM user_updates "
-             "WHERE company_id = ? AND user_id = ? AND pts > ? ORDER BY pts LIMIT ?",
-             {company_id, user_id, pts, limit})) {
+    for (const auto& row :
+         db_.query("SELECT pts, pts_count, kind, chat_id, message_id, payload FROM user_updates "
+                   "WHERE company_id = ? AND user_id = ? AND pts > ? ORDER BY pts LIMIT ?",
+                   {company_id, user_id, pts, limit})) {
         out.push_back(update_of(row));
     }
     return out;
@@ -78,23 +80,25 @@ std::vector<Update> UpdateLog::since(const std::string& company_id, std::int64_t
 
 std::map<std::string, std::int64_t> UpdateLog::boxes(const std::string& company_id, std::int64_t user_id) {
     std::map<std::string, std::int64_t> out;
-    for (const auto& row : db_.query(
-             "SELECT b.chat_id, b.pts FROM chat_boxes b JOIN chat_box_members m "
-             "ON m.company_id = b.company_id AND m.chat_id = b.chat_id WHERE b.company_id = ? AND m.user_id = ?",
-             {company_id, user_id})) {
+    for (const auto& row : db_.query("SELECT b.chat_id, b.pts FROM chat_boxes b JOIN chat_box_members m "
+                                     "ON m.company_id = b.company_id AND m.chat_id = b.chat_id WHERE "
+                                     "b.company_id = ? AND m.user_id = ?",
+                                     {company_id, user_id})) {
         out.emplace(row.text(0), row.integer(1));
     }
     return out;
 }
 
-std::optional<std::int64_t> UpdateLog::box_current(const std::string& company_id, const std::string& chat_id) {
-    const auto row =
-        db_.query_one("SELECT pts FROM chat_boxes WHERE company_id = ? AND chat_id = ?", {company_id, chat_id});
+std::optional<std::int64_t> UpdateLog::box_current(const std::string& company_id,
+                                                   const std::string& chat_id) {
+    const auto row = db_.query_one("SELECT pts FROM chat_boxes WHERE company_id = ? AND chat_id = ?",
+                                   {company_id, chat_id});
     if (!row) return std::nullopt;
     return row->integer(0);
 }
 
-bool UpdateLog::is_box_member(const std::string& company_id, const std::string& chat_id, std::int64_t user_id) {
+bool UpdateLog::is_box_member(const std::string& company_id, const std::string& chat_id,
+                              std::int64_t user_id) {
     return db_
         .query_one("SELECT 1 FROM chat_box_members WHERE company_id = ? AND chat_id = ? AND user_id = ?",
                    {company_id, chat_id, user_id})
@@ -106,7 +110,8 @@ bool UpdateLog::ensure_box(const std::string& company_id, const std::string& cha
                        {company_id, chat_id}) > 0;
 }
 
-void UpdateLog::add_box_member(const std::string& company_id, const std::string& chat_id, std::int64_t user_id) {
+void UpdateLog::add_box_member(const std::string& company_id, const std::string& chat_id,
+                               std::int64_t user_id) {
     db_.execute("INSERT OR IGNORE INTO chat_box_members (company_id, chat_id, user_id) VALUES (?, ?, ?)",
                 {company_id, chat_id, user_id});
 }
@@ -136,7 +141,8 @@ std::vector<Update> UpdateLog::append_to_box(const std::string& company_id, cons
              payload_value(next.payload), now});
         out.push_back(Update{pts, next.pts_count, next.kind, chat_id, next.message_id, next.payload});
     }
-    db_.execute("UPDATE chat_boxes SET pts = ? WHERE company_id = ? AND chat_id = ?", {pts, company_id, chat_id});
+    db_.execute("UPDATE chat_boxes SET pts = ? WHERE company_id = ? AND chat_id = ?",
+                {pts, company_id, chat_id});
     tx.commit();
     return out;
 }
@@ -144,10 +150,10 @@ std::vector<Update> UpdateLog::append_to_box(const std::string& company_id, cons
 std::vector<Update> UpdateLog::box_since(const std::string& company_id, const std::string& chat_id,
                                          std::int64_t pts, std::int64_t limit) {
     std::vector<Update> out;
-    for (const auto& row : db_.query(
-             "SELECT pts, pts_count, kind, chat_id, message_id, payload FROM chat_box_updates "
-             "WHERE company_id = ? AND chat_id = ? AND pts > ? ORDER BY pts LIMIT ?",
-             {company_id, chat_id, pts, limit})) {
+    for (const auto& row :
+         db_.query("SELECT pts, pts_count, kind, chat_id, message_id, payload FROM chat_box_updates "
+                   "WHERE company_id = ? AND chat_id = ? AND pts > ? ORDER BY pts LIMIT ?",
+                   {company_id, chat_id, pts, limit})) {
         out.push_back(update_of(row));
     }
     return out;

@@ -36,7 +36,7 @@ struct NewUpdate {
 // The stored streams: one per person and company, and one per chat that has its own sequence (a box).
 // Numbers only grow; nothing is renumbered.
 class UpdateLog {
-public:
+  public:
     explicit UpdateLog(store::Database& db) : db_(db) {}
 
     std::int64_t current(const std::string& company_id, std::int64_t user_id);
@@ -61,7 +61,7 @@ public:
     std::vector<Update> box_since(const std::string& company_id, const std::string& chat_id, std::int64_t pts,
                                   std::int64_t limit);
 
-private:
+  private:
     store::Database& db_;
 };
 

@@ -15,7 +15,7 @@ namespace velmo::updates {
 // Writes updates to the log and announces them on the live connections of the people they concern.
 // The messenger publishes through this; tests do through the control routes.
 class UpdateStream {
-public:
+  public:
     UpdateStream(store::Database& db, live::Hub& hub) : db_(db), hub_(hub) {}
 
     // Appends to one person's stream; `announce` false leaves the live connections unaware (a missed
@@ -31,7 +31,7 @@ public:
     std::vector<Update> publish_to_box(const std::string& company_id, const std::string& chat_id,
                                        const std::vector<NewUpdate>& updates, bool announce = true);
 
-private:
+  private:
     store::Database& db_;
     live::Hub& hub_;
 };

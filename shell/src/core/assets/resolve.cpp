@@ -1,0 +1,111 @@
+#include "core/assets/resolve.h"
+
+#include "core/config/app_origin.h"
+
+namespace velmo {
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// Length of the valid UTF-8 sequence at `i`, or 0 with `bad` set to the length of the maximal
+// subpart to replace by one U+FFFD.
+std::size_t utf8SequenceAt(std::string_view s, std::size_t i, std::size_t& bad) {
+    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char b0 = byte(i);
+    bad = 1;
+    if (b0 < 0x80) return 1;
+    std::size_t need;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        need = 1;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        need = 2;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        need = 3;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= need; ++k) {
+        if (i + k >= s.size()) {
+            bad = k;
+            return 0;
+        }
+        unsigned char b = byte(i + k);
+        unsigned char min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xBF;
+        if (b < min || b > max) {
+            bad = k;
+            return 0;
+        }
+    }
+    return need + 1;
+}
+
+}  // namespace
+
+std::string percentDecodeUtf8Lossy(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int h = hexValue(text[i + 1]), l = hexValue(text[i + 2]);
+            if (h >= 0 && l >= 0) {
+                bytes.push_back(static_cast<char>(h * 16 + l));
+                i += 2;
+                continue;
+            }
+        }
+        bytes.push_back(text[i]);
+    }
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t bad = 0;
+        std::size_t len = utf8SequenceAt(bytes, i, bad);
+        if (len > 0) {
+            out.append(bytes, i, len);
+            i += len;
+        } else {
+            out.append(kReplacement);
+            i += bad;
+        }
+    }
+    return out;
+}
+
+std::string appRequestPath(std::string_view url) {
+    if (std::size_t cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
+    if (url.starts_with(kAppOrigin)) url.remove_prefix(kAppOrigin.size());
+    if (url.ends_with('/')) url.remove_suffix(1);
+    return percentDecodeUtf8Lossy(url);
+}
+
+ResolvedAsset resolveAsset(const AssetTable& table, std::string_view url) {
+    ResolvedAsset out;
+    std::string path = appRequestPath(url);
+    if (path.empty())
+        path = "index.html";
+    else if (path.front() == '/')
+        path.erase(0, 1);
+    std::string key;
+    key.reserve(path.size() + 12);
+    for (std::string_view suffix : {"", ".html", "/index.html"}) {
+        key.assign("/").append(path).append(suffix);
+        if ((out.entry = table.find(key))) break;
+    }
+    if (!out.entry) out.entry = table.find("/index.html");
+    out.path = std::move(path);
+    return out;
+}
+
+}  // namespace velmo

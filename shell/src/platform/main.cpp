@@ -1,0 +1,3 @@
+#include "platform/shell.h"
+
+int main() { return velmo::platform::run(); }

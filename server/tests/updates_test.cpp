@@ -49,6 +49,7 @@ class UpdateLogTest : public ::testing::Test {
 
     static std::vector<std::int64_t> numbers(const std::vector<velmo::updates::Update>& list) {
         std::vector<std::int64_t> out;
+        out.reserve(list.size());
         for (const auto& u : list) out.push_back(u.pts);
         return out;
     }

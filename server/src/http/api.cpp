@@ -47,7 +47,7 @@ void Api::finish(const Request& request, Response& response) {
     if (!response.get("X-Content-Type-Options")) response.set("X-Content-Type-Options", "nosniff");
 }
 
-void Api::handle_async(const Request& request, std::function<void(Response)> done) {
+void Api::handle_async(const Request& request, const std::function<void(Response)>& done) {
     const std::string_view path = request.path;
     const bool api_path = path.substr(0, kApiBase.size() + 1) == std::string(kApiBase) + "/";
     const auto match =
@@ -56,7 +56,7 @@ void Api::handle_async(const Request& request, std::function<void(Response)> don
         done(handle(request));
         return;
     }
-    auto respond = [this, &request, done = std::move(done)](Response response) {
+    auto respond = [this, &request, done](Response response) {
         finish(request, response);
         done(std::move(response));
     };

@@ -32,7 +32,7 @@ class Api final : public RequestHandler {
     Api(ApiOptions options, const Router& router, Authenticator authenticate, Idempotency& idempotency);
 
     Response handle(const Request& request) override;
-    void handle_async(const Request& request, std::function<void(Response)> done) override;
+    void handle_async(const Request& request, const std::function<void(Response)>& done) override;
     std::size_t body_limit(const Request& head) override;
     std::variant<Caller, Response> open_socket(const Request& head) override;
 

@@ -23,7 +23,7 @@ class RequestHandler {
     virtual Response handle(const Request& request) = 0;
     // The same, for handlers that may answer later (long polls); `done` may be called from any thread.
     // The request stays valid until `done` is called.
-    virtual void handle_async(const Request& request, std::function<void(Response)> done) {
+    virtual void handle_async(const Request& request, const std::function<void(Response)>& done) {
         done(handle(request));
     }
     // Largest body accepted for a request, judged from its head (method, path, headers; no body yet).

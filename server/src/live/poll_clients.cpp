@@ -53,12 +53,12 @@ class PollPeer final : public Peer {
             lock.lock();
         }
         stream_moved_ = false;
-        if (!queue_.empty() || !hold) return give(lock, std::move(answer));
+        if (!queue_.empty() || !hold) return give(lock, answer);
         // Checked after clearing the flag: an update written from now on sets it again.
         lock.unlock();
         const bool news = has_news();
         lock.lock();
-        if (news || stream_moved_ || !queue_.empty()) return give(lock, std::move(answer));
+        if (news || stream_moved_ || !queue_.empty()) return give(lock, answer);
         waiting_ = std::move(answer);
         deadline_ = deadline;
     }
@@ -92,11 +92,11 @@ class PollPeer final : public Peer {
         if (!waiting_) return;
         auto answer = std::move(*waiting_);
         waiting_.reset();
-        give(lock, std::move(answer));
+        give(lock, answer);
     }
 
     // Hands the queued frames over, outside the lock: the answer writes to the network and the database.
-    void give(std::unique_lock<std::mutex>& lock, PollClients::Answer answer) {
+    void give(std::unique_lock<std::mutex>& lock, const PollClients::Answer& answer) {
         std::vector<std::string> frames(std::make_move_iterator(queue_.begin()),
                                         std::make_move_iterator(queue_.end()));
         queue_.clear();

@@ -47,7 +47,7 @@ std::int64_t required_integer(const std::map<std::string, std::string>& query, c
 // The id a tab's long-polling client gives itself: a UUID or a short token of letters and digits.
 std::string session_param(const std::map<std::string, std::string>& query) {
     const auto it = query.find("session");
-    const std::string session = it == query.end() ? std::string() : it->second;
+    std::string session = it == query.end() ? std::string() : it->second;
     const bool valid = !session.empty() && session.size() <= 64 &&
                        std::all_of(session.begin(), session.end(), [](unsigned char c) {
                            return std::isalnum(c) != 0 || c == '-' || c == '_';
@@ -156,7 +156,7 @@ void add_update_routes(http::Router& router, Services& services, live::PollClien
     router.add_held(
         "GET", "/updates/poll", http::Access::Member,
         [&services, &polls](http::Call& call, http::Responder done) {
-            const auto who = call.who();
+            const auto& who = call.who();
             const auto query = call.query();
             const auto session = session_param(query);
             const auto pts = integer_param(query, "pts", 0, INT64_MAX);
@@ -165,7 +165,7 @@ void add_update_routes(http::Router& router, Services& services, live::PollClien
             const auto has_news = [&db, who, pts] {
                 return pts && UpdateLog(db).current(who.company_id, who.user_id) != *pts;
             };
-            auto answer = [&db, who, pts, done = std::move(done)](std::vector<std::string> frames) {
+            auto answer = [&db, who, pts, done = std::move(done)](const std::vector<std::string>& frames) {
                 nlohmann::json events = nlohmann::json::array();
                 for (const auto& text : frames) {
                     auto frame = nlohmann::json::parse(text, nullptr, false);

@@ -11,8 +11,9 @@ store::Value optional_value(const std::optional<std::string>& text) {
     return text ? store::Value(*text) : store::Value(nullptr);
 }
 
-store::Value payload_value(const nlohmann::json& payload) {
-    return payload.is_null() ? store::Value(nullptr) : store::Value(payload.dump());
+std::optional<std::string> payload_text(const nlohmann::json& payload) {
+    if (payload.is_null()) return std::nullopt;
+    return payload.dump();
 }
 
 // Columns: pts, pts_count, kind, chat_id, message_id, payload.
@@ -23,9 +24,7 @@ Update update_of(const store::Row& row) {
     u.kind = row.text(2);
     u.chat_id = row.optional_text(3);
     u.message_id = row.optional_text(4);
-    if (const auto payload = row.optional_text(5))
-        u.payload = nlohmann::json::parse(*payload, nullptr, false);
-    if (u.payload.is_discarded()) u.payload = nullptr;
+    u.payload = row.optional_text(5);
     return u;
 }
 
@@ -35,7 +34,10 @@ nlohmann::json Update::to_json() const {
     nlohmann::json out{{"pts", pts}, {"ptsCount", pts_count}, {"kind", kind}};
     if (chat_id) out["chatId"] = *chat_id;
     if (message_id) out["messageId"] = *message_id;
-    if (!payload.is_null()) out["payload"] = payload;
+    if (payload) {
+        auto parsed = nlohmann::json::parse(*payload, nullptr, false);
+        if (!parsed.is_discarded()) out["payload"] = std::move(parsed);
+    }
     return out;
 }
 
@@ -54,13 +56,14 @@ std::vector<Update> UpdateLog::append(const std::string& company_id, std::int64_
     const std::string now = now_iso();
     for (const auto& next : updates) {
         pts += next.pts_count;
+        const auto payload = payload_text(next.payload);
         db_.execute(
             "INSERT INTO user_updates (company_id, user_id, pts, pts_count, kind, chat_id, message_id, "
             "payload, "
             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {company_id, user_id, pts, next.pts_count, next.kind, optional_value(next.chat_id),
-             optional_value(next.message_id), payload_value(next.payload), now});
-        out.push_back(Update{pts, next.pts_count, next.kind, next.chat_id, next.message_id, next.payload});
+             optional_value(next.message_id), optional_value(payload), now});
+        out.push_back(Update{pts, next.pts_count, next.kind, next.chat_id, next.message_id, payload});
     }
     tx.commit();
     return out;
@@ -134,12 +137,13 @@ std::vector<Update> UpdateLog::append_to_box(const std::string& company_id, cons
     const std::string now = now_iso();
     for (const auto& next : updates) {
         pts += next.pts_count;
+        const auto payload = payload_text(next.payload);
         db_.execute(
             "INSERT INTO chat_box_updates (company_id, chat_id, pts, pts_count, kind, message_id, payload, "
             "created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
             {company_id, chat_id, pts, next.pts_count, next.kind, optional_value(next.message_id),
-             payload_value(next.payload), now});
-        out.push_back(Update{pts, next.pts_count, next.kind, chat_id, next.message_id, next.payload});
+             optional_value(payload), now});
+        out.push_back(Update{pts, next.pts_count, next.kind, chat_id, next.message_id, payload});
     }
     db_.execute("UPDATE chat_boxes SET pts = ? WHERE company_id = ? AND chat_id = ?",
                 {pts, company_id, chat_id});

@@ -20,7 +20,7 @@ struct Update {
     std::string kind;
     std::optional<std::string> chat_id;
     std::optional<std::string> message_id;
-    nlohmann::json payload;  // null when none
+    std::optional<std::string> payload;  // JSON text, as stored
 
     nlohmann::json to_json() const;
 };

@@ -33,7 +33,12 @@ Usage: velmo-server --data DIR [options]
   --access-ttl SECONDS  lifetime of access tokens (default 900)
   --threads N           worker threads (default 4)
   --upload-limit MB     largest accepted upload (default 64)
+  --no-resumable-uploads  refuse uploads in parts (501), so clients send files in one request
+  --upload-session-ttl SECONDS  an unfinished upload in parts expires this long after its last
+                        part (default 86400)
+  --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
   --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
+  --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
   --refuse-websocket    refuse upgrades to the live socket, so clients long-poll (tests; with
                         --test-control, POST /api/v1/_test/live switches it at run time)
   --help                this text
@@ -68,6 +73,14 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
             options.refuse_websocket = true;
             continue;
         }
+        if (name == "--no-resumable-uploads") {
+            options.resumable_uploads = false;
+            continue;
+        }
+        if (name == "--test-providers") {
+            options.test_providers = true;
+            continue;
+        }
         const std::optional<std::string> v = (name.rfind("--", 0) == 0) ? value() : std::nullopt;
         if (name == "--host") {
             if (!v || v->empty()) return missing();
@@ -87,6 +100,13 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--web") {
             if (!v || v->empty()) return missing();
             options.web_dir = *v;
+        } else if (name == "--link-origin") {
+            if (!v || (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)) {
+                return OptionError{"--link-origin needs an http:// or https:// origin"};
+            }
+            options.link_origin = *v;
+            while (!options.link_origin.empty() && options.link_origin.back() == '/')
+                options.link_origin.pop_back();
         } else if (name == "--web-origin") {
             if (!v || v->empty()) return missing();
             options.web_origins.push_back(*v);
@@ -100,6 +120,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--upload-limit") {
             if (!v || !parse_int<std::size_t>(*v, options.upload_limit_mb, 1, 4096)) {
                 return OptionError{"--upload-limit needs a number of megabytes"};
+            }
+        } else if (name == "--upload-session-ttl") {
+            if (!v || !parse_int<std::int64_t>(*v, options.upload_session_ttl, 1, 30LL * 24 * 3600)) {
+                return OptionError{"--upload-session-ttl needs a number of seconds"};
             }
         } else {
             return OptionError{"unknown option " + name + " (see --help)"};

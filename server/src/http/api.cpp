@@ -87,6 +87,9 @@ Call Api::prepare(const Request& request, const Router::Match& match) {
         }
         if (token.empty()) throw errors::unauthorized();
         call.caller = authenticate_(token);
+        if (call.caller->read_only && is_write(request.method)) {
+            throw ApiError(403, "impersonation_read_only", "Режим просмотра компании — изменения запрещены.");
+        }
     }
     return call;
 }

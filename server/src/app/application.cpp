@@ -19,6 +19,7 @@
 #include "http/idempotency.h"
 #include "http/server.h"
 #include "live/hub.h"
+#include "live/poll_clients.h"
 #include "outbox/outbox.h"
 #include "seed/demo.h"
 #include "signin/config.h"
@@ -27,6 +28,7 @@
 #include "store/migrations.h"
 #include "store/sqlite_database.h"
 #include "testing/control_routes.h"
+#include "updates/routes.h"
 
 namespace velmo {
 
@@ -62,6 +64,8 @@ int run_server(const Options& options) {
 
         accounts::Sessions sessions(db, tokens);
         live::Hub hub;
+        hub.refuse_sockets(options.refuse_websocket);
+        live::PollClients polls(hub);
         files::FileStore file_store(data / "files", db);
         outbox::Outbox outbox(data / "outbox");
         signin::SigninConfig signin_config;
@@ -80,6 +84,7 @@ int run_server(const Options& options) {
         accounts::add_company_routes(router, services);
         accounts::add_team_routes(router, services);
         files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
+        updates::add_update_routes(router, services, polls);
         files::add_resumable_routes(router, services,
                                     {data / "uploads", options.upload_limit_mb * 1024 * 1024,
                                      options.resumable_uploads, options.upload_session_ttl});
@@ -97,6 +102,7 @@ int run_server(const Options& options) {
             }
         }
         api_options.web_origins = options.web_origins;
+        api_options.sockets_refused = [&hub] { return hub.refusing_sockets(); };
         http::Api api(
             api_options, router, [&sessions](std::string_view token) { return sessions.authenticate(token); },
             idempotency);
@@ -114,6 +120,8 @@ int run_server(const Options& options) {
                                         : "http://" + shown_host + ":" + std::to_string(port);
         std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
         server.run();
+        // Held polls keep their connections; they are answered while the network objects still exist.
+        polls.shutdown();
         log_line("stopped");
         return 0;
     } catch (const std::exception& error) {

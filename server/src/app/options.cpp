@@ -39,6 +39,8 @@ Usage: velmo-server --data DIR [options]
   --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
   --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
   --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
+  --refuse-websocket    refuse upgrades to the live socket, so clients long-poll (tests; with
+                        --test-control, POST /api/v1/_test/live switches it at run time)
   --help                this text
 
 Prints "listening on http://HOST:PORT" when ready; logs one line per request to standard error;
@@ -65,6 +67,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         if (name == "--help" || name == "-h") return ShowHelp{};
         if (name == "--test-control") {
             options.test_control = true;
+            continue;
+        }
+        if (name == "--refuse-websocket") {
+            options.refuse_websocket = true;
             continue;
         }
         if (name == "--no-resumable-uploads") {

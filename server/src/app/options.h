@@ -25,6 +25,7 @@ struct Options {
     bool test_providers = false;
     // Origin of the web client in e-mailed links; empty: this server's own address.
     std::string link_origin;
+    bool refuse_websocket = false;  // tests: clients must fall back to long polling
 };
 
 struct ShowHelp {};

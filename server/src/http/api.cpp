@@ -38,9 +38,60 @@ Api::Api(ApiOptions options, const Router& router, Authenticator authenticate, I
 Response Api::handle(const Request& request) {
     if (auto preflight = cors_.preflight(request)) return *preflight;
     Response response = dispatch(request);
+    finish(request, response);
+    return response;
+}
+
+void Api::finish(const Request& request, Response& response) {
     cors_.decorate(request, response);
     if (!response.get("X-Content-Type-Options")) response.set("X-Content-Type-Options", "nosniff");
-    return response;
+}
+
+void Api::handle_async(const Request& request, const std::function<void(Response)>& done) {
+    const std::string_view path = request.path;
+    const bool api_path = path.substr(0, kApiBase.size() + 1) == std::string(kApiBase) + "/";
+    const auto match =
+        api_path ? router_.match(request.method, path.substr(kApiBase.size())) : Router::Match{};
+    if (!match.route || !match.route->held || cors_.preflight(request)) {
+        done(handle(request));
+        return;
+    }
+    auto respond = [this, &request, done](Response response) {
+        finish(request, response);
+        done(std::move(response));
+    };
+    Response refusal;
+    try {
+        Call call = prepare(request, match);
+        match.route->held(call, respond);
+        return;
+    } catch (const ApiError& error) {
+        refusal = error_response(error);
+    } catch (const nlohmann::json::exception&) {
+        refusal = error_response(400, "request/invalid_field", "Некорректные данные запроса.");
+    } catch (const std::exception& error) {
+        log_line(std::string("error: ") + request.method + " " + request.path + ": " + error.what());
+        refusal = error_response(500, "server/internal", "Внутренняя ошибка сервера. Повторите позже.");
+    }
+    respond(std::move(refusal));
+}
+
+Call Api::prepare(const Request& request, const Router::Match& match) {
+    const Route& route = *match.route;
+    Call call{request, match.params, std::nullopt};
+    if (route.access != Access::Public && route.access != Access::TestControl) {
+        std::string token(bearer_token(request));
+        if (token.empty() && route.access == Access::MemberLink) {
+            const auto query = parse_query(request.query);
+            if (const auto it = query.find("token"); it != query.end()) token = it->second;
+        }
+        if (token.empty()) throw errors::unauthorized();
+        call.caller = authenticate_(token);
+        if (call.caller->read_only && is_write(request.method)) {
+            throw ApiError(403, "impersonation_read_only", "Режим просмотра компании — изменения запрещены.");
+        }
+    }
+    return call;
 }
 
 std::size_t Api::body_limit(const Request& head) {
@@ -83,20 +134,7 @@ Response Api::call_route(const Request& request) {
             throw errors::not_found();
         }
         const Route& route = *match.route;
-        Call call{request, match.params, std::nullopt};
-        if (route.access != Access::Public && route.access != Access::TestControl) {
-            std::string token(bearer_token(request));
-            if (token.empty() && route.access == Access::MemberLink) {
-                const auto query = parse_query(request.query);
-                if (const auto it = query.find("token"); it != query.end()) token = it->second;
-            }
-            if (token.empty()) throw errors::unauthorized();
-            call.caller = authenticate_(token);
-            if (call.caller->read_only && is_write(request.method)) {
-                throw ApiError(403, "impersonation_read_only",
-                               "Режим просмотра компании — изменения запрещены.");
-            }
-        }
+        Call call = prepare(request, match);
         if (call.caller && is_write(request.method) && request.has_header("idempotency-key")) {
             return idempotency_.run(*call.caller, trim(request.header("idempotency-key")), request,
                                     [&] { return route.handler(call); });
@@ -113,6 +151,9 @@ Response Api::call_route(const Request& request) {
 }
 
 std::variant<Caller, Response> Api::open_socket(const Request& head) {
+    if (options_.sockets_refused && options_.sockets_refused()) {
+        return error_response(503, "live/sockets_off", "WebSocket-подключения сейчас не принимаются.");
+    }
     const std::string_view origin = head.header("origin");
     if (!origin.empty() && !cors_.allowed(origin, head.header("host"))) {
         return error_response(403, "cors/origin_not_allowed", "Запросы с этого адреса не разрешены.");

@@ -19,6 +19,7 @@ struct ApiOptions {
     std::optional<std::filesystem::path> web_root;  // the static export, when served
     std::vector<std::string> web_origins;           // extra CORS origins
     std::size_t json_body_limit = std::size_t{1024} * 1024;
+    std::function<bool()> sockets_refused;  // tests turn the live socket off and on
 };
 
 // Checks a bearer token and names its caller; throws ApiError (401, 403) otherwise.
@@ -31,12 +32,16 @@ class Api final : public RequestHandler {
     Api(ApiOptions options, const Router& router, Authenticator authenticate, Idempotency& idempotency);
 
     Response handle(const Request& request) override;
+    void handle_async(const Request& request, const std::function<void(Response)>& done) override;
     std::size_t body_limit(const Request& head) override;
     std::variant<Caller, Response> open_socket(const Request& head) override;
 
   private:
     Response dispatch(const Request& request);
     Response call_route(const Request& request);
+    // The caller of a route, checked as the route's access asks; throws ApiError.
+    Call prepare(const Request& request, const Router::Match& match);
+    void finish(const Request& request, Response& response);
 
     ApiOptions options_;
     const Router& router_;

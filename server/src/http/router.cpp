@@ -45,6 +45,12 @@ void Router::add(std::string method, std::string_view pattern, Access access, Ha
     routes_.push_back(std::move(route));
 }
 
+void Router::add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler) {
+    Route route{std::move(method), {}, access, {}, 0, std::move(handler)};
+    for (auto part : split_path(pattern)) route.segments.emplace_back(part);
+    routes_.push_back(std::move(route));
+}
+
 Router::Match Router::match(std::string_view method, std::string_view path) const {
     const auto parts = split_path(path);
     Match best;

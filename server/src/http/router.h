@@ -32,6 +32,11 @@ struct Call {
 };
 
 using Handler = std::function<Response(Call&)>;
+// Completes a held request; may be called from any thread, exactly once.
+using Responder = std::function<void(Response)>;
+// A request answered later (a long poll): the handler keeps what it needs of the call, hands the responder
+// on as its last step, and throws ApiError to refuse at once.
+using HeldHandler = std::function<void(Call&, Responder)>;
 
 enum class Access {
     Public,       // the sign-in family: no token
@@ -46,6 +51,7 @@ struct Route {
     Access access = Access::Member;
     Handler handler;
     std::size_t max_body = 0;  // 0: the default limit for JSON bodies
+    HeldHandler held;          // set instead of `handler` for routes answered later
 };
 
 class Router {
@@ -53,6 +59,7 @@ class Router {
     // `pattern` like "/users/{id}/roles", relative to the API base.
     void add(std::string method, std::string_view pattern, Access access, Handler handler,
              std::size_t max_body = 0);
+    void add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler);
 
     struct Match {
         const Route* route = nullptr;

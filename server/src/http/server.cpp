@@ -128,8 +128,13 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         if (ec) return refuse(400, "request/malformed", "Некорректный запрос.");
         head_.body = std::move(parser_->get().body());
         const bool keep_alive = parser_->get().keep_alive();
-        Response response = handler_.handle(head_);
-        write(std::move(response), keep_alive);
+        handler_.handle_async(head_, [self = shared_from_this(), keep_alive](Response response) {
+            // A held request is answered from another thread: write on the session's own strand.
+            net::dispatch(self->stream_.get_executor(),
+                          [self, keep_alive, response = std::move(response)]() mutable {
+                              self->write(std::move(response), keep_alive);
+                          });
+        });
     }
 
     void upgrade() {

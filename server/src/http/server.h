@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -20,6 +21,11 @@ class RequestHandler {
   public:
     virtual ~RequestHandler() = default;
     virtual Response handle(const Request& request) = 0;
+    // The same, for handlers that may answer later (long polls); `done` may be called from any thread.
+    // The request stays valid until `done` is called.
+    virtual void handle_async(const Request& request, const std::function<void(Response)>& done) {
+        done(handle(request));
+    }
     // Largest body accepted for a request, judged from its head (method, path, headers; no body yet).
     virtual std::size_t body_limit(const Request& head) = 0;
     // An upgrade to the live socket: the caller to attach, or the answer that refuses it.

@@ -1,9 +1,20 @@
 #include "live/hub.h"
 
 #include <algorithm>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 namespace velmo::live {
+
+namespace {
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
 
 std::string frame(const std::string& event, const nlohmann::json& payload) {
     return nlohmann::json{{"event", event}, {"payload", payload}}.dump();
@@ -11,46 +22,61 @@ std::string frame(const std::string& event, const nlohmann::json& payload) {
 
 void Hub::attach(const std::shared_ptr<Peer>& peer) {
     const std::lock_guard lock(mutex_);
-    peers_.push_back(peer);
+    peers_.push_back(Entry{peer, peer.get(), peer->company_id(), peer->user_id()});
+    const PersonKey person{peer->company_id(), peer->user_id()};
+    ++connected_[person];
+    last_seen_[person] = now_ms();
 }
 
+void Hub::forget(std::vector<Entry>::iterator entry) {
+    const PersonKey person{entry->company_id, entry->user_id};
+    if (auto it = connected_.find(person); it != connected_.end() && --it->second <= 0) connected_.erase(it);
+    last_seen_[person] = now_ms();
+    peers_.erase(entry);
+}
+
+// Peers detach themselves when they close and in their destructors; the second call finds nothing.
 void Hub::detach(const Peer* peer) {
     const std::lock_guard lock(mutex_);
-    std::erase_if(peers_, [peer](const std::weak_ptr<Peer>& p) {
-        const auto alive = p.lock();
-        return !alive || alive.get() == peer;
-    });
+    const auto it =
+        std::find_if(peers_.begin(), peers_.end(), [peer](const Entry& e) { return e.raw == peer; });
+    if (it != peers_.end()) forget(it);
 }
 
 std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, const std::int64_t* user_id) {
     std::vector<std::shared_ptr<Peer>> out;
     const std::lock_guard lock(mutex_);
-    for (const auto& weak : peers_) {
-        auto peer = weak.lock();
-        if (!peer || peer->company_id() != company_id) continue;
-        if (user_id && peer->user_id() != *user_id) continue;
-        out.push_back(std::move(peer));
+    for (std::size_t i = 0; i < peers_.size();) {
+        auto peer = peers_[i].peer.lock();
+        if (!peer) {
+            // Gone without detaching: count it as gone now.
+            forget(peers_.begin() + static_cast<std::ptrdiff_t>(i));
+            continue;
+        }
+        const Entry& entry = peers_[i++];
+        if (entry.company_id == company_id && (!user_id || entry.user_id == *user_id))
+            out.push_back(std::move(peer));
     }
     return out;
 }
 
 void Hub::to_company(const std::string& company_id, const std::string& event, const nlohmann::json& payload) {
     const std::string text = frame(event, payload);
-    for (const auto& peer : select(company_id, nullptr)) peer->send(text);
+    for (const auto& peer : select(company_id, nullptr)) peer->deliver(event, text);
 }
 
 void Hub::to_user(const std::string& company_id, std::int64_t user_id, const std::string& event,
                   const nlohmann::json& payload) {
     const std::string text = frame(event, payload);
-    for (const auto& peer : select(company_id, &user_id)) peer->send(text);
+    for (const auto& peer : select(company_id, &user_id)) peer->deliver(event, text);
 }
 
 void Hub::close_all() {
     std::vector<std::shared_ptr<Peer>> all;
     {
         const std::lock_guard lock(mutex_);
-        for (const auto& weak : peers_) {
-            if (auto peer = weak.lock()) all.push_back(std::move(peer));
+        for (const auto& entry : peers_) {
+            if (auto peer = entry.peer.lock()) all.push_back(std::move(peer));
         }
     }
     for (const auto& peer : all) peer->close();
@@ -59,7 +85,21 @@ void Hub::close_all() {
 std::size_t Hub::size() {
     const std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(
-        std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return !p.expired(); }));
+        std::count_if(peers_.begin(), peers_.end(), [](const Entry& e) { return !e.peer.expired(); }));
+}
+
+Hub::Presence Hub::presence(const std::string& company_id, std::int64_t user_id) {
+    const std::lock_guard lock(mutex_);
+    const PersonKey person{company_id, user_id};
+    Presence out;
+    out.online = connected_.contains(person);
+    if (const auto it = last_seen_.find(person); it != last_seen_.end()) out.last_seen_ms = it->second;
+    return out;
+}
+
+void Hub::seen(const std::string& company_id, std::int64_t user_id) {
+    const std::lock_guard lock(mutex_);
+    last_seen_[{company_id, user_id}] = now_ms();
 }
 
 }  // namespace velmo::live

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmo::live {
 
-// One open live connection. `send` may be called from any thread.
+// One open live connection: a WebSocket or a long-polling client. `send` may be called from any thread.
 class Peer {
   public:
     Peer(std::string company_id, std::int64_t user_id)
@@ -19,6 +23,8 @@ class Peer {
     Peer& operator=(const Peer&) = delete;
 
     virtual void send(std::string frame) = 0;
+    // A frame with its event name; a peer that treats some events apart (long polling) overrides it.
+    virtual void deliver(const std::string& /*event*/, std::string frame) { send(std::move(frame)); }
     virtual void close() = 0;
 
     const std::string& company_id() const { return company_id_; }
@@ -30,6 +36,7 @@ class Peer {
 };
 
 // Delivers events to the live connections of one company, or of one user within it; never across companies.
+// It also knows who is connected, for presence.
 class Hub {
   public:
     void attach(const std::shared_ptr<Peer>& peer);
@@ -42,11 +49,35 @@ class Hub {
     void close_all();
     std::size_t size();
 
+    struct Presence {
+        bool online = false;
+        std::optional<std::int64_t> last_seen_ms;  // when the person was last connected or polled
+    };
+    Presence presence(const std::string& company_id, std::int64_t user_id);
+    // A request of a long-polling client: the person is there now.
+    void seen(const std::string& company_id, std::int64_t user_id);
+
+    // Tests make the server refuse WebSocket upgrades, so that clients fall back to long polling.
+    void refuse_sockets(bool refuse) { refusing_sockets_ = refuse; }
+    bool refusing_sockets() const { return refusing_sockets_; }
+
   private:
+    struct Entry {
+        std::weak_ptr<Peer> peer;
+        const Peer* raw;
+        std::string company_id;
+        std::int64_t user_id;
+    };
+    using PersonKey = std::pair<std::string, std::int64_t>;
+
     std::vector<std::shared_ptr<Peer>> select(const std::string& company_id, const std::int64_t* user_id);
+    void forget(std::vector<Entry>::iterator entry);  // with mutex_ held
 
     std::mutex mutex_;
-    std::vector<std::weak_ptr<Peer>> peers_;
+    std::vector<Entry> peers_;
+    std::map<PersonKey, int> connected_;           // open peers per person
+    std::map<PersonKey, std::int64_t> last_seen_;  // unix milliseconds
+    std::atomic<bool> refusing_sockets_{false};
 };
 
 // {"event": …, "payload": …} as text.

@@ -9,6 +9,7 @@
 #include "http/json.h"
 #include "live/hub.h"
 #include "store/database.h"
+#include "updates/update_stream.h"
 
 namespace velmo::testing {
 
@@ -19,6 +20,18 @@ std::int64_t user_id_of(accounts::Directory& directory, const nlohmann::json& bo
     const auto user = directory.user_by_login(login);
     if (!user) throw http::errors::not_found("users/not_found", "Пользователь не найден.");
     return user->id;
+}
+
+std::vector<updates::NewUpdate> new_updates(const nlohmann::json& body,
+                                            const std::optional<std::string>& chat) {
+    const auto count = body.value("count", std::int64_t{1});
+    const auto pts_count = body.value("ptsCount", std::int64_t{1});
+    if (count < 1 || count > 10'000) throw http::errors::invalid_field("count", "1 to 10000");
+    if (pts_count < 1 || pts_count > 100) throw http::errors::invalid_field("ptsCount", "1 to 100");
+    const auto kind = http::optional_string(body, "kind").value_or("test");
+    const nlohmann::json payload = body.value("payload", nlohmann::json(nullptr));
+    return std::vector<updates::NewUpdate>(static_cast<std::size_t>(count),
+                                           updates::NewUpdate{kind, chat, std::nullopt, payload, pts_count});
 }
 
 }  // namespace
@@ -66,6 +79,50 @@ void add_control_routes(http::Router& router, Services& services) {
             }
         }
         return http::json_response(directory.user_view(company, user_id));
+    });
+
+    // {login, company, count?, kind?, chatId?, payload?, ptsCount?, announce?}: appends to the person's
+    // update stream; with announce false the live connections miss them, as after a dropped connection.
+    router.add("POST", "/_test/updates", http::Access::TestControl, [&services](http::Call& call) {
+        const auto body = http::json_body(call.request);
+        accounts::Directory directory(services.db);
+        const auto user_id = user_id_of(directory, body);
+        const auto company = http::required_string(body, "company", "company is required");
+        if (!directory.is_member(company, user_id))
+            throw http::errors::not_found("users/not_found", "Нет в компании.");
+        const auto written =
+            updates::UpdateStream(services.db, services.hub)
+                .publish(company, user_id, new_updates(body, http::optional_string(body, "chatId")),
+                         body.value("announce", true));
+        return http::json_response({{"pts", written.back().pts}});
+    });
+
+    // {company, chatId, members: [login], count?, kind?, payload?, announce?}: a chat with its own box.
+    router.add("POST", "/_test/chat-updates", http::Access::TestControl, [&services](http::Call& call) {
+        const auto body = http::json_body(call.request);
+        accounts::Directory directory(services.db);
+        const auto company = http::required_string(body, "company", "company is required");
+        const auto chat = http::required_string(body, "chatId", "chatId is required");
+        std::vector<std::int64_t> members;
+        for (const auto& login : body.value("members", std::vector<std::string>{})) {
+            members.push_back(user_id_of(directory, {{"login", login}}));
+        }
+        updates::UpdateStream stream(services.db, services.hub);
+        stream.open_box(company, chat, members);
+        const auto written =
+            stream.publish_to_box(company, chat, new_updates(body, chat), body.value("announce", true));
+        return http::json_response({{"pts", written.back().pts}});
+    });
+
+    // {websocket: "allowed" | "refused"}: refusing also closes the open sockets, so clients fall back.
+    router.add("POST", "/_test/live", http::Access::TestControl, [&services](http::Call& call) {
+        const auto body = http::json_body(call.request);
+        const auto mode = http::required_string(body, "websocket", "websocket is required");
+        if (mode != "allowed" && mode != "refused")
+            throw http::errors::invalid_field("websocket", "allowed or refused");
+        services.hub.refuse_sockets(mode == "refused");
+        if (mode == "refused") services.hub.close_all();
+        return http::no_content();
     });
 
     // {login, passwordChangeRequired?, disabled?}

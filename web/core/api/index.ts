@@ -6,7 +6,7 @@ export { apiFetch } from './apiFetch';
 export { apiErrorMessage } from './errorMessage';
 export { apiRequest, api, type Query, type RequestOptions } from './apiRequest';
 export { downloadFile, fetchImageUrl, type DownloadOptions } from './fileTransfer';
-export { apiCatalog, usersApi, companyApi, consentApi } from './catalog';
+export { apiCatalog, usersApi, companyApi, consentApi, updatesApi } from './catalog';
 export {
   uploadFile,
   uploadWithProgress,

@@ -13,6 +13,8 @@ export interface RunningServer {
   baseUrl: string;
   dataDir: string;
   stop(): Promise<void>;
+  /** Stops the process and starts it again on the same port with the same data (the live channel's outage). */
+  restart(pause?: () => Promise<void>): Promise<void>;
 }
 
 export function freePort(): Promise<number> {
@@ -49,25 +51,41 @@ export async function startLocalServer(
         await stat.stop();
         rmSync(dataDir, { recursive: true, force: true });
       },
+      restart: async () => {
+        throw new Error('a static server cannot be restarted');
+      },
     };
   }
   const port = await freePort();
   const args = ['--host', '127.0.0.1', '--port', String(port), '--data', dataDir, '--seed', 'demo'];
   args.push('--web', webDir, ...extraArgs);
-  const child = spawn(serverBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-  await waitForListening(child);
+  let child = await spawnServer(args);
+  const stopChild = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise((ok) => child.once('exit', ok));
+      child.kill('SIGTERM');
+      await exited;
+    }
+  };
   return {
     baseUrl: `http://127.0.0.1:${port}`,
     dataDir,
     stop: async () => {
-      if (child.exitCode === null) {
-        const exited = new Promise((ok) => child.once('exit', ok));
-        child.kill('SIGTERM');
-        await exited;
-      }
+      await stopChild();
       rmSync(dataDir, { recursive: true, force: true });
     },
+    restart: async (pause) => {
+      await stopChild();
+      await pause?.();
+      child = await spawnServer(args);
+    },
   };
+}
+
+async function spawnServer(args: string[]): Promise<ChildProcess> {
+  const child = spawn(serverBinary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  await waitForListening(child);
+  return child;
 }
 
 function waitForListening(child: ChildProcess): Promise<void> {

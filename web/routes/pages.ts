@@ -5,9 +5,12 @@ type PageModule = { default: ComponentType };
 // Each page is its own chunk, loaded only when its address is opened.
 export const pageModules: Record<string, () => Promise<PageModule>> = {
   '/cabinet/': () => import('../cabinet/CabinetStartPage'),
+  '/cabinet/profile/': () => import('../cabinet/admin/profile/ProfilePlaceholder'),
   '/403/': () => import('../core/errors/ForbiddenPage'),
   '/404/': () => import('../core/errors/NotFoundPage'),
   '/404.html': () => import('../core/errors/NotFoundPage'),
   '/server-error/': () => import('../core/errors/ServerErrorPage'),
   '/design/': () => import('../public-pages/design/DesignPage'),
+  '/desktop-preview/': () => import('../public-pages/desktop/DesktopPreviewPage'),
+  '/download/': () => import('../public-pages/download/DownloadPage'),
 };

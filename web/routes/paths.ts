@@ -12,11 +12,14 @@ export const productName = 'Velmo';
 
 export const pageRoutes: readonly PageRoute[] = [
   { path: '/cabinet/', title: 'Кабинет — Velmo' },
+  { path: '/cabinet/profile/', title: 'Профиль — Velmo' },
   { path: '/403/', title: 'Доступ ограничен — Velmo' },
   { path: '/404/', title: 'Страница не найдена — Velmo' },
   { path: '/404.html', title: 'Страница не найдена — Velmo' },
   { path: '/server-error/', title: 'Ошибка загрузки — Velmo' },
   { path: '/design/', title: 'Дизайн-система — Velmo' },
+  { path: '/desktop-preview/', title: 'Velmo' },
+  { path: '/download/', title: 'Velmo на рабочем столе' },
 ];
 
 /** The output file of a route inside the export, without a leading "/". */

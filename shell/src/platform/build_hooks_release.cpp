@@ -4,4 +4,6 @@ namespace velmo::platform {
 
 void installBuildHooks(Shell&) {}
 
+void adjustConfig(AppConfig&) {}
+
 }  // namespace velmo::platform

@@ -4,13 +4,19 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/commands/app_commands.h"
 #include "core/config/app_origin.h"
+#include "core/updater/relaunch.h"
 #include "platform/app_scheme.h"
+#include "platform/bridge.h"
 #include "platform/build_hooks.h"
 #include "platform/downloads.h"
 #include "platform/main_thread.h"
 #include "platform/menu_bar.h"
+#include "platform/notifications.h"
 #include "platform/print.h"
+#include "platform/process.h"
+#include "platform/updater.h"
 #include "platform/windows.h"
 
 namespace velmo::platform {
@@ -47,7 +53,7 @@ std::optional<std::string> serveShellCommand(Shell& shell, std::string_view comm
 }  // namespace
 
 Shell::Shell(ShellBuilder builder, AppContext context)
-    : builder_(std::move(builder)), context_(std::move(context)) {
+    : builder_(std::move(builder)), context_(std::move(context)), bridge_(std::make_unique<Bridge>(*this)) {
     // Several copies may run at once (tests, a second user session); windows are per process.
     app_ = gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     if (!app_) throw std::runtime_error("the application object could not be created");
@@ -80,8 +86,12 @@ void Shell::onStartup(GApplication*, Shell* self) {
     self->settings_ = webkit_settings_new();
     // Every window.open of the web client opens a document window, also after an awaited call.
     webkit_settings_set_javascript_can_open_windows_automatically(self->settings_, TRUE);
+    // The bridge script runs first in every document, before the facilities' and the shell's scripts.
     self->contentManager_ = webkit_user_content_manager_new();
+    self->bridge_->install(self->contentManager_);
 
+    // The toolkit's own command families, then the facilities in their registration order.
+    addAppCommands(self->commands(), self->context_);
     for (const Facility& facility : self->builder_.facilities) facility.install(*self);
     self->addPageScript(kPrintReplacementScript);
     installDownloadScripts(*self);
@@ -109,12 +119,25 @@ int Shell::runEventLoop() {
     return status;
 }
 
-void Shell::addPageScript(const std::string& source) {
-    WebKitUserScript* script =
-        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+CommandRegistry& Shell::commands() { return bridge_->commands(); }
+
+void Shell::addPageScript(const std::string& source, bool allFrames) {
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(),
+        allFrames ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_, script);
     webkit_user_script_unref(script);
+}
+
+WebKitWebView* Shell::createWebView(const std::string& label, WebKitWebView* related) {
+    gpointer view =
+        related ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                               contentManager_, "settings", settings_, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", webContext_, "user-content-manager",
+                               contentManager_, "settings", settings_, nullptr);
+    bridge_->attach(WEBKIT_WEB_VIEW(view), label);
+    return WEBKIT_WEB_VIEW(view);
 }
 
 void Shell::registerWindow(const std::string& label, GtkWindow* window) {
@@ -140,16 +163,24 @@ std::string Shell::labelOf(GtkWindow* window) const {
     return label ? label : "";
 }
 
-std::optional<std::string> Shell::runCommand(std::string_view command, GtkWindow* caller) {
-    if (!builder_.commands) return "Command " + std::string(command) + " not found";
-    return builder_.commands(*this, command, caller);
+CommandResult Shell::runShellCommand(const CommandCall& call) {
+    std::optional<std::string> error =
+        builder_.commands ? builder_.commands(*this, call.command, findWindow(call.caller.windowLabel))
+                          : "Command " + call.command + " not found";
+    return error ? CommandResult::failure(*error) : CommandResult::success();
 }
 
 int run() {
+    // The executable as started: an update may move the program's files before a relaunch.
+    startedExecutable();
+    startedArguments();
+
     // 1. The builder starts with the toolkit's defaults.
     ShellBuilder builder;
-    // 2. Native facilities go into builder.facilities here, in this order: the notification
-    //    centre, the updater, process control. This build registers none yet.
+    // 2. Native facilities, in this order: the notification centre, the updater, process control.
+    builder.facilities.push_back(notificationFacility());
+    builder.facilities.push_back(updaterFacility());
+    builder.facilities.push_back(processFacility());
     // 3. The setup handler opens the main window; the command handler serves print_current.
     builder.setup = &openMainWindow;
     builder.commands = &serveShellCommand;
@@ -157,7 +188,11 @@ int run() {
     // 4. The context is built on its own thread with an 8 MiB stack.
     AppContext context;
     try {
-        context = buildOnContextThread([] { return buildAppContext(buildSettings(), embeddedAssets()); });
+        context = buildOnContextThread([] {
+            AppContext built = buildAppContext(buildSettings(), embeddedAssets());
+            adjustConfig(built.config);
+            return built;
+        });
     } catch (const StartupFailure& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return kStartupFailureStatus;

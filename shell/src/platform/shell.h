@@ -5,16 +5,19 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/bridge/command.h"
 #include "core/config/app_context.h"
 
 namespace velmo::platform {
 
 class Shell;
+class Bridge;
 
 // A native facility (notifications, the updater, process control): installed, in registration
 // order, when the application is built, so it can add its page scripts and commands.
@@ -48,17 +51,24 @@ class Shell {
     const AppContext& context() const { return context_; }
     GtkApplication* application() const { return app_; }
     WebKitWebContext* webContext() const { return webContext_; }
-    WebKitUserContentManager* contentManager() const { return contentManager_; }
     WebKitSettings* webSettings() const { return settings_; }
+    Bridge& bridge() { return *bridge_; }
+    CommandRegistry& commands();
 
-    // Adds a script run at the start of every top-frame document of every window, in call order.
-    void addPageScript(const std::string& source);
+    // Adds a script run at the start of every top-frame document (or of every document, frames
+    // included) of every window, after the bridge script, in call order.
+    void addPageScript(const std::string& source, bool allFrames = false);
+
+    // A web view of the window `label` with the bridge and the page scripts; `related` shares its
+    // opener's process and storage (a window opened by a page).
+    WebKitWebView* createWebView(const std::string& label, WebKitWebView* related = nullptr);
 
     void registerWindow(const std::string& label, GtkWindow* window);
     GtkWindow* findWindow(std::string_view label) const;
     std::string labelOf(GtkWindow* window) const;
 
-    std::optional<std::string> runCommand(std::string_view command, GtkWindow* caller);
+    // The shell's own commands (print_current), for the window that holds the calling page.
+    CommandResult runShellCommand(const CommandCall& call);
 
   private:
     static void onStartup(GApplication* app, Shell* self);
@@ -68,8 +78,10 @@ class Shell {
     AppContext context_;
     GtkApplication* app_ = nullptr;
     WebKitWebContext* webContext_ = nullptr;
-    WebKitUserContentManager* contentManager_ = nullptr;
+    WebKitUserContentManager* contentManager_ =
+        nullptr;  // shared: windows opened by a page use their opener's
     WebKitSettings* settings_ = nullptr;
+    std::unique_ptr<Bridge> bridge_;
     std::map<std::string, GtkWindow*, std::less<>> windows_;
     bool activated_ = false;
     std::optional<std::string> setupError_;

@@ -1,11 +1,18 @@
 // Linked only into velmo-desktop-test: every page reports what it sees to the loopback collector
 // named by VELMO_TEST_COLLECTOR and runs the collector's commands, so the window tests can drive
-// the real program. The shipped velmo-desktop contains none of this.
+// the real program; notices and print requests are written to standard output; the updater may be
+// pointed at the test's own feed (VELMO_TEST_UPDATE_FEED, VELMO_TEST_UPDATE_PUBKEY) and trusts the
+// test's authority (VELMO_TEST_CA_FILE). The shipped velmo-desktop contains none of this.
 
+#include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/bridge/page_scripts.h"
+#include "core/config/app_config.h"
 #include "platform/build_hooks.h"
+#include "platform/notifications.h"
 #include "platform/shell.h"
 
 namespace velmo::platform {
@@ -47,23 +54,42 @@ constexpr const char* kAgent = R"JS((function () {
   });
 })();)JS";
 
-std::string jsString(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        if (c == '\n' || c == '\r') continue;
-        out += c;
-    }
-    return out + "\"";
+const char* env(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
 }
 
 }  // namespace
 
+void adjustConfig(AppConfig& config) {
+    if (const char* feed = env("VELMO_TEST_UPDATE_FEED")) {
+        config.updates.endpoints.clear();
+        std::string list = feed;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(' ', start);
+            if (end == std::string::npos) end = list.size();
+            if (end > start) config.updates.endpoints.push_back(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    if (const char* key = env("VELMO_TEST_UPDATE_PUBKEY")) config.updates.pubkey = key;
+    if (const char* ca = env("VELMO_TEST_CA_FILE")) config.updates.caFile = ca;
+}
+
 void installBuildHooks(Shell& shell) {
-    const char* collector = std::getenv("VELMO_TEST_COLLECTOR");
-    if (!collector || !*collector) return;
+    setNotificationObserver([](const Notice& notice) {
+        nlohmann::json line = {
+            {"title", notice.title},
+            {"body", notice.body},
+            {"icon", notice.icon ? nlohmann::json(*notice.icon) : nlohmann::json(nullptr)},
+            {"sound", notice.sound ? nlohmann::json(*notice.sound) : nlohmann::json(nullptr)}};
+        std::printf("velmo-test-notification %s\n", line.dump().c_str());
+        std::fflush(stdout);
+    });
+    const char* collector = env("VELMO_TEST_COLLECTOR");
+    if (!collector) return;
     std::string agent = kAgent;
-    agent.replace(agent.find("__COLLECTOR__"), 13, jsString(collector));
+    agent.replace(agent.find("__COLLECTOR__"), 13, jsStringLiteral(collector));
     shell.addPageScript(agent);
 }
 

@@ -20,12 +20,6 @@ namespace {
 constexpr int kDocumentWidth = 1024;
 constexpr int kDocumentHeight = 768;
 
-WebKitWebView* newWebView(Shell& shell) {
-    return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.webContext(),
-                                        "user-content-manager", shell.contentManager(), "settings",
-                                        shell.webSettings(), nullptr));
-}
-
 GtkWindow* newShellWindow(Shell& shell, const std::string& label, const std::string& title,
                           WebKitWebView* view) {
     GtkWidget* widget = gtk_application_window_new(shell.application());
@@ -112,7 +106,7 @@ void onDocumentReadyToShow(WebKitWebView* view, GtkWindow* window) {
 GtkWidget* onMainCreate(WebKitWebView* opener, WebKitNavigationAction*, Shell* shell) {
     std::string label = nextDocumentWindowLabel();
     try {
-        auto* view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_related_view(opener));
+        WebKitWebView* view = shell->createWebView(label, opener);
         GtkWindow* window = newShellWindow(*shell, label, shell->context().config.productName, view);
         gtk_window_set_default_size(window, kDocumentWidth, kDocumentHeight);
         g_signal_connect(view, "decide-policy", G_CALLBACK(onDocumentDecidePolicy), nullptr);
@@ -135,7 +129,7 @@ void openMainWindow(Shell& shell) {
     if (config.windows.empty()) throw std::runtime_error("the configuration has no window entry");
     const WindowConfig& entry = config.windows.front();
 
-    WebKitWebView* view = newWebView(shell);
+    WebKitWebView* view = shell.createWebView(entry.label);
     GtkWindow* window = newShellWindow(shell, entry.label, entry.title, view);
     gtk_window_set_default_size(window, entry.width, entry.height);
     if (entry.minWidth > 0 && entry.minHeight > 0) {

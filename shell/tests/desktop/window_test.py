@@ -136,6 +136,160 @@ def test_start_and_russian_text(xvfb, collector, program, artifacts):
     return load["id"]
 
 
+INVOKE = """(function (command, payload) {
+  return window.__SHELL_INTERNALS__.invoke(command, payload).then(
+    function (v) { return { ok: true, value: v === undefined ? null : v }; },
+    function (e) { return { ok: false, error: e }; });
+})(%s, %s)"""
+
+
+def invoke(collector, page, command, payload=None):
+    return collector.run_js(page, INVOKE % (json.dumps(command), json.dumps(payload or {})))
+
+
+def close_print_dialogs(xvfb, expected):
+    """Each print request opens the system print dialog; the test closes them as a user would."""
+    def dialogs():
+        out = xvfb.run("xdotool", "search", "--onlyvisible", "--name", ".+").stdout.split()
+        return [w for w in out if xvfb.run("xdotool", "getwindowname", w).stdout.strip() not in ("Velmo", "")]
+    found = wait_until(lambda: len(dialogs()) >= expected and dialogs(), 20, "%d print dialog(s)" % expected)
+    for wid in found:
+        xvfb.press(wid, "Escape")
+    wait_until(lambda: not dialogs(), 20, "the print dialogs to close")
+
+
+def test_bridge_in_main_window(xvfb, collector, program, page):
+    meta = collector.run_js(page, """(function () {
+      var before = window.__SHELL_INTERNALS__;
+      try { window.__SHELL_INTERNALS__ = null; } catch (e) {}
+      try { delete window.__SHELL_INTERNALS__; } catch (e) {}
+      return { same: window.__SHELL_INTERNALS__ === before, label: before.metadata.currentWindow.label,
+               view: before.metadata.currentWebview.label };
+    })()""")
+    check(meta == {"same": True, "label": "main", "view": "main"}, "bridge object: %s" % meta)
+
+    together = collector.run_js(page, """Promise.all(['app|version', 'notification|request_permission', 'app|name',
+      'notification|is_permission_granted'].map(function (c) { return window.__SHELL_INTERNALS__.invoke(c); }))""")
+    check(together == ["1.0.4", "granted", "Velmo", True], "calls in flight answered as %s" % together)
+
+    for command, error in (("nothing", "Command nothing not found"),
+                           ("process|exit", "Command process|exit not allowed by ACL")):
+        answer = invoke(collector, page, command)
+        check(answer == {"ok": False, "error": error}, "%s answered %s" % (command, answer))
+    check(program.running(), "the process ended after a denied exit")
+
+    # Page scripts that replace what the bridge uses never see the key, and messages that do not
+    # carry it are not executed: their promises stay pending.
+    probe = collector.run_js(page, r"""(function () {
+      var seen = [], hex = /[0-9a-f]{64}/;
+      var stringify = JSON.stringify, join = Array.prototype.join, bind = Function.prototype.bind;
+      JSON.stringify = function (v) { var t = stringify(v); seen.push(t); return t; };
+      Array.prototype.join = function () { var t = join.apply(this, arguments); seen.push(t); return t; };
+      Function.prototype.bind = function () { seen.push('bind'); return bind.apply(this, arguments); };
+      var shell = window.__SHELL_INTERNALS__;
+      return shell.invoke('app|version').then(function (version) {
+        JSON.stringify = stringify; Array.prototype.join = join; Function.prototype.bind = bind;
+        var sources = String(shell.invoke) + String(shell.createChannel);
+        var port = window.webkit.messageHandlers.velmoBridge;
+        var head = { d: 'forged', t: true, o: 'app://localhost', i: 1, c: 'app|version', ch: [], p: {} };
+        var forged = [Object.assign({ k: '0'.repeat(64) }, head), head, 'not json'].map(function (m) {
+          return Promise.race([
+            port.postMessage(typeof m === 'string' ? m : stringify(m)).then(function () { return 'answered'; },
+                                                                          function () { return 'rejected'; }),
+            new Promise(function (ok) { setTimeout(function () { ok('pending'); }, 1500); })]);
+        });
+        // A message through the view's own prompt with a made-up key gets no ticket.
+        var ticket = prompt('velmo-bridge-message', stringify(Object.assign({ k: 'f'.repeat(64) }, head)));
+        return Promise.all(forged).then(function (states) {
+          return { version: version, leaked: seen.some(function (t) { return hex.test(t); }),
+                   inSource: hex.test(sources), forged: states, ticket: ticket };
+        });
+      });
+    })()""")
+    check(probe == {"version": "1.0.4", "leaked": False, "inSource": False,
+                    "forged": ["pending", "pending", "pending"], "ticket": ""}, "key and forged messages: %s" % probe)
+
+    permission = collector.run_js(page, """new Promise(function (ok) {
+      (function wait(n) {
+        if (Notification.permission === 'granted' || n > 40) ok(Notification.permission); else setTimeout(wait, 50, n + 1);
+      })(0);
+    })""")
+    check(permission == "granted", "Notification.permission is %r" % permission)
+    readonly = collector.run_js(page, """(function () {
+      'use strict';
+      try { Notification.permission = 'denied'; return 'set'; } catch (e) { return e.message; }
+    })()""")
+    check(readonly == "Readonly property", "setting the permission gave %r" % readonly)
+    requested = collector.run_js(page, "Notification.requestPermission()")
+    check(requested == "granted", "requestPermission gave %r" % requested)
+    collector.run_js(page, "new Notification('Заявка №12', { body: 'Лифт стоит', tag: 'ticket' }); true")
+    wait_until(lambda: '"title":"Заявка №12"' in program.output() and '"body":"Лифт стоит"' in program.output(),
+               10, "the desktop notice of the new Notification")
+
+    # A subframe of another site inside an app page is judged by its own origin.
+    framed = collector.run_js(page, """new Promise(function (ok) {
+      window.addEventListener('message', function (e) { ok(e.data); }, { once: true });
+      var frame = document.createElement('iframe');
+      frame.src = %s;
+      document.body.appendChild(frame);
+    })""" % json.dumps(collector.url + "/frame"))
+    check(framed == {"ok": False, "error": "Command updater|check not allowed by ACL"},
+          "updater|check from a subframe of another origin: %s" % framed)
+
+    printed = invoke(collector, page, "print_current")
+    check(printed == {"ok": True, "value": None}, "print_current answered %s" % printed)
+    close_print_dialogs(xvfb, 1)
+
+
+def test_bridge_in_document_window(xvfb, collector, page):
+    start = time.monotonic()
+    collector.run_js(page, "window.__bridgeDoc = window.open('/__test/doc.html?bridge=1'); true")
+    doc = collector.wait_load(APP + "/__test/doc.html?bridge=1", after=start)["id"]
+    label = collector.run_js(doc, "window.__SHELL_INTERNALS__.metadata.currentWindow.label")
+    check(label.startswith("document-"), "document window labelled %r" % label)
+    # Allowed: the updater runs and reports why the (unreachable) feed gave nothing.
+    answer = invoke(collector, doc, "updater|check")
+    check(not answer["ok"] and "not allowed by ACL" not in answer["error"] and "127.0.0.1" in answer["error"],
+          "updater|check from a document window: %s" % answer)
+    printed = invoke(collector, doc, "print_current")
+    check(printed == {"ok": True, "value": None}, "print_current from %s: %s" % (label, printed))
+    close_print_dialogs(xvfb, 1)
+    collector.run_js(doc, "setTimeout(function () { window.close(); }, 50); true")
+    wait_until(lambda: label not in roles(xvfb), 10, "%s to close (have %s)" % (label, roles(xvfb)))
+
+
+def test_other_origin_in_main_window(collector, page):
+    start = time.monotonic()
+    target = collector.url + "/page"
+    collector.send_js(page, "location.href = %s" % json.dumps(target))
+    other = collector.wait_load(target, after=start)["id"]
+    answer = invoke(collector, other, "updater|check")
+    check(answer == {"ok": False, "error": "Command updater|check not allowed by ACL"},
+          "updater|check from another origin: %s" % answer)
+    answer = invoke(collector, other, "process|exit")
+    check(answer == {"ok": False, "error": "Command process|exit not allowed by ACL"}, "exit: %s" % answer)
+    label = collector.run_js(other, "window.__SHELL_INTERNALS__.metadata.currentWindow.label")
+    check(label == "main", "the other page is in %r" % label)
+    start = time.monotonic()
+    collector.send_js(other, "location.href = %s" % json.dumps(APP + "/cabinet/"))
+    return collector.wait_load(APP + "/cabinet/", after=start)["id"]
+
+
+def test_restart(xvfb, collector, binary):
+    program = Program(binary, xvfb, collector, extra_env={"VELMO_TEST_UPDATE_FEED": "https://127.0.0.1:1/latest.json"})
+    try:
+        main = collector.wait_load(APP + "/cabinet/", timeout=60, after=program.started)
+        start = time.monotonic()
+        collector.send_js(main["id"], "window.__SHELL_INTERNALS__.invoke('process|restart'); true")
+        status = program.wait_exit(20)
+        check(status == 0, "the restarting process should exit with 0, got %s" % status)
+        again = collector.wait_load(APP + "/cabinet/", timeout=60, after=start)
+        check(again["id"] != main["id"], "no new start after the restart")
+    finally:
+        program.stop()
+
+
+
 def test_document_windows(xvfb, collector, main_page):
     collector.run_js(main_page, "localStorage.setItem('velmo-test-shared', 'общий'); true")
     start = time.monotonic()
@@ -210,9 +364,10 @@ def test_downloads(collector, program, main_page):
 
     # An attachment whose proposed name climbs out of the folder lands inside it.
     collector.run_js(main_page, "location.href = %s; true" % json.dumps(collector.url + "/download"))
-    wait_until(lambda: os.path.exists(os.path.join(program.downloads, "escape.txt")), 15, "escape.txt in Downloads")
-    check(sorted(os.listdir(program.downloads)) == ["a (1).pdf", "a (2).pdf", "a.pdf", "escape.txt"],
-          "Downloads holds %s" % sorted(os.listdir(program.downloads)))
+    # The name is reserved when the download starts; the web view's own part files go when it ends.
+    expected = ["a (1).pdf", "a (2).pdf", "a.pdf", "escape.txt"]
+    wait_until(lambda: sorted(os.listdir(program.downloads)) == expected, 15,
+               "Downloads to hold %s (has %s)" % (expected, sorted(os.listdir(program.downloads))))
     check(not os.path.exists(os.path.join(program.home, "escape.txt")), "a download escaped the folder")
 
 
@@ -276,19 +431,29 @@ def main():
 
     with Xvfb() as xvfb:
         collector = Collector()
-        program = Program(args.program, xvfb, collector)
+        # An unreachable feed: an allowed update check reports the transport error.
+        program = Program(args.program, xvfb, collector,
+                          extra_env={"VELMO_TEST_UPDATE_FEED": "https://127.0.0.1:1/latest.json"})
         try:
             page = step("start-up: one window 'Velmo' 1440x900, min 1024x680, cabinet with Russian text",
                         test_start_and_russian_text, xvfb, collector, program, artifacts)
+            step("bridge in the main window: calls, errors, key, forged messages, notifications, print",
+                 test_bridge_in_main_window, xvfb, collector, program, page)
             step("document windows: numbering, opener, shared storage, no nested windows",
                  test_document_windows, xvfb, collector, page)
+            step("bridge in a document window: updater allowed, print answered",
+                 test_bridge_in_document_window, xvfb, collector, page)
             step("downloads: a.pdf twice, attachment name kept inside Downloads",
                  test_downloads, collector, program, page)
+            page = step("a page of another origin in the main window is denied the family commands",
+                        test_other_origin_in_main_window, collector, page)
             page = step("sign-in return brought back to app://localhost/login/", test_sign_in_return,
                         collector, page, args.public_host)
             step("closing rules: main closes alone, the last window ends the process",
                  test_closing_rules, xvfb, program)
             step("Quit ends the process with several windows open", test_quit_with_several_windows,
+                 xvfb, collector, args.program)
+            step("process|restart ends the process and starts the program again", test_restart,
                  xvfb, collector, args.program)
         except Exception:
             out = program.output()
@@ -301,7 +466,7 @@ def main():
     failed = sum(1 for _, e in results if e)
     print("screenshots: " + artifacts)
     print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed or len(results) < 6 else 0
+    return 1 if failed or len(results) < 10 else 0
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ import http.server
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -118,6 +119,18 @@ class Collector:
                     data = json.dumps(command or {}).encode()
                     self.send_response(200)
                     self.send_header("Content-Type", "application/json")
+                elif url.path == "/page":
+                    data = b"<!doctype html><meta charset=utf-8><title>Other site</title><p>other origin</p>"
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
+                elif url.path == "/frame":
+                    # Put into an app page as a subframe: reports what the bridge answers it.
+                    data = (b"<!doctype html><meta charset=utf-8><script>var s = window.__SHELL_INTERNALS__;"
+                            b"if (!s) parent.postMessage({ none: true }, '*'); else s.invoke('updater|check').then("
+                            b"function (v) { parent.postMessage({ ok: true, value: v }, '*'); },"
+                            b"function (e) { parent.postMessage({ ok: false, error: String(e) }, '*'); });</script>")
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
                 elif url.path == "/download":
                     # A server-proposed name that tries to leave the Downloads folder.
                     data = b"downloaded through an attachment\n"
@@ -196,7 +209,7 @@ class Collector:
 class Program:
     """The desktop program in a fresh HOME whose Downloads folder is known to the system."""
 
-    def __init__(self, binary, xvfb, collector=None):
+    def __init__(self, binary, xvfb, collector=None, extra_env=None):
         self.home = tempfile.mkdtemp(prefix="velmo-desktop-")
         self.downloads = os.path.join(self.home, "Downloads")
         os.makedirs(os.path.join(self.home, ".config"))
@@ -207,10 +220,12 @@ class Program:
         env.update(HOME=self.home, DISPLAY=xvfb.display, NO_AT_BRIDGE="1")
         if collector:
             env["VELMO_TEST_COLLECTOR"] = collector.url
+        env.update(extra_env or {})
         self.started = time.monotonic()
         self.log = tempfile.TemporaryFile(mode="w+")
+        # A session of its own: a relaunched program stays in it and is stopped with it.
         self.proc = subprocess.Popen([os.path.abspath(binary)], env=env, cwd=self.home, stdout=self.log,
-                                     stderr=subprocess.STDOUT)
+                                     stderr=subprocess.STDOUT, start_new_session=True)
 
     def running(self):
         return self.proc.poll() is None
@@ -231,6 +246,10 @@ class Program:
             if self.wait_exit(10) is None:
                 self.proc.kill()
                 self.proc.wait()
+        try:
+            os.killpg(self.proc.pid, signal.SIGKILL)  # whatever the program started again
+        except ProcessLookupError:
+            pass
         shutil.rmtree(self.home, ignore_errors=True)
         self.log.close()
 

@@ -1,5 +1,7 @@
 #include "core/config/app_config.h"
 
+#include "core/bridge/command_sets.h"
+
 namespace velmo {
 
 AppConfig makeAppConfig(const BuildSettings& settings) {
@@ -21,7 +23,11 @@ AppConfig makeAppConfig(const BuildSettings& settings) {
     config.updates.endpoints = {std::string(settings.updateFeedUrl)};
     config.updates.pubkey = std::string(settings.updatePubkey);
     config.updates.windowsInstallMode = "passive";
-    config.acl.grants.push_back(AccessGrant{.windows = {"main", "document-*"}, .appOriginOnly = true});
+    config.acl.grants.push_back(AccessGrant{
+        .windows = {"main", "document-*"},
+        .appOriginOnly = true,
+        .commands = grantedCommands(),
+    });
     config.publicWebHost = std::string(settings.publicWebHost);
     config.apiOrigin = std::string(settings.apiOrigin);
     return config;

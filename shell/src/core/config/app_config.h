@@ -27,13 +27,16 @@ struct WindowConfig {
 struct UpdateSettings {
     std::vector<std::string> endpoints;
     std::string pubkey;
-    std::string windowsInstallMode;  // used only by Windows builds
+    std::string windowsInstallMode;     // used only by Windows builds
+    std::optional<std::string> caFile;  // test builds only: the test feed's authority; else the system store
 };
 
-// Who may call the family commands: window-label patterns for pages of the app origin.
+// Which family commands the pages of some windows may call: window-label patterns ("main" exactly,
+// or a prefix pattern ending in "*") for pages of the app origin.
 struct AccessGrant {
-    std::vector<std::string> windows;  // "main" exactly, or a prefix pattern ending in "*"
+    std::vector<std::string> windows;
     bool appOriginOnly = true;
+    std::vector<std::string> commands;  // "family|command" names
 };
 
 struct AccessControlList {

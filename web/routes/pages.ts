@@ -6,6 +6,8 @@ type PageModule = { default: ComponentType };
 export const pageModules: Record<string, () => Promise<PageModule>> = {
   '/cabinet/': () => import('../cabinet/CabinetStartPage'),
   '/cabinet/profile/': () => import('../cabinet/admin/profile/ProfilePlaceholder'),
+  '/login/': () => import('../core/auth/login/LoginForm'),
+  '/link/': () => import('../core/auth/link/LinkClient'),
   '/403/': () => import('../core/errors/ForbiddenPage'),
   '/404/': () => import('../core/errors/NotFoundPage'),
   '/404.html': () => import('../core/errors/NotFoundPage'),

@@ -13,6 +13,8 @@ export const productName = 'Velmo';
 export const pageRoutes: readonly PageRoute[] = [
   { path: '/cabinet/', title: 'Кабинет — Velmo' },
   { path: '/cabinet/profile/', title: 'Профиль — Velmo' },
+  { path: '/login/', title: 'Вход — Velmo' },
+  { path: '/link/', title: 'Вход по QR-коду — Velmo' },
   { path: '/403/', title: 'Доступ ограничен — Velmo' },
   { path: '/404/', title: 'Страница не найдена — Velmo' },
   { path: '/404.html', title: 'Страница не найдена — Velmo' },

@@ -5,7 +5,7 @@
 
 namespace velmo::accounts {
 
-// POST /auth/login, POST /auth/refresh.
+// POST /auth/refresh (signing in is the sign-in area's: server/src/signin/).
 void add_auth_routes(http::Router& router, Services& services);
 // GET, PATCH /users/me; GET /users/me/capabilities; POST /users/me/change-password.
 void add_me_routes(http::Router& router, Services& services);

@@ -20,6 +20,9 @@
 #include "live/hub.h"
 #include "outbox/outbox.h"
 #include "seed/demo.h"
+#include "signin/config.h"
+#include "signin/routes.h"
+#include "signin/seed.h"
 #include "store/migrations.h"
 #include "store/sqlite_database.h"
 #include "testing/control_routes.h"
@@ -60,6 +63,10 @@ int run_server(const Options& options) {
         live::Hub hub;
         files::FileStore file_store(data / "files", db);
         outbox::Outbox outbox(data / "outbox");
+        signin::SigninConfig signin_config;
+        signin_config.test_providers = options.test_providers;
+        signin_config.key = load_or_create_secret(data / "signin-secret");
+        if (options.seed) signin::seed_demo(db, options.demo_password, signin_config.key, outbox);
         http::Idempotency idempotency(db);
         sessions.prune();
         idempotency.prune();
@@ -67,11 +74,13 @@ int run_server(const Options& options) {
         Services services{db, tokens, sessions, hub, file_store, outbox};
         http::Router router;
         accounts::add_auth_routes(router, services);
+        signin::add_signin_routes(router, services, signin_config);
         accounts::add_me_routes(router, services);
         accounts::add_company_routes(router, services);
         accounts::add_team_routes(router, services);
         files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
         if (options.test_control) testing::add_control_routes(router, services);
+        if (options.test_control) signin::add_signin_test_routes(router, services);
 
         http::ApiOptions api_options;
         if (options.web_dir) {
@@ -93,6 +102,9 @@ int run_server(const Options& options) {
         const unsigned short port = server.listen();
         const std::string shown_host =
             options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
+        signin_config.link_origin = !options.link_origin.empty()
+                                        ? options.link_origin
+                                        : "http://" + shown_host + ":" + std::to_string(port);
         std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
         server.run();
         log_line("stopped");

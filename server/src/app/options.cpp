@@ -33,7 +33,9 @@ Usage: velmo-server --data DIR [options]
   --access-ttl SECONDS  lifetime of access tokens (default 900)
   --threads N           worker threads (default 4)
   --upload-limit MB     largest accepted upload (default 64)
+  --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
   --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
+  --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
   --help                this text
 
 Prints "listening on http://HOST:PORT" when ready; logs one line per request to standard error;
@@ -62,6 +64,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
             options.test_control = true;
             continue;
         }
+        if (name == "--test-providers") {
+            options.test_providers = true;
+            continue;
+        }
         const std::optional<std::string> v = (name.rfind("--", 0) == 0) ? value() : std::nullopt;
         if (name == "--host") {
             if (!v || v->empty()) return missing();
@@ -81,6 +87,13 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--web") {
             if (!v || v->empty()) return missing();
             options.web_dir = *v;
+        } else if (name == "--link-origin") {
+            if (!v || (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)) {
+                return OptionError{"--link-origin needs an http:// or https:// origin"};
+            }
+            options.link_origin = *v;
+            while (!options.link_origin.empty() && options.link_origin.back() == '/')
+                options.link_origin.pop_back();
         } else if (name == "--web-origin") {
             if (!v || v->empty()) return missing();
             options.web_origins.push_back(*v);

@@ -20,6 +20,9 @@ struct Options {
     int threads = 4;
     std::size_t upload_limit_mb = 64;
     bool test_control = false;
+    bool test_providers = false;
+    // Origin of the web client in e-mailed links; empty: this server's own address.
+    std::string link_origin;
 };
 
 struct ShowHelp {};

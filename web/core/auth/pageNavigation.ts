@@ -5,6 +5,10 @@ export const pageNavigation = {
   load(address: string): void {
     window.location.assign(address);
   },
+  /** Loads an address in place of the current page, which leaves no entry in the history. */
+  replace(address: string): void {
+    window.location.replace(address);
+  },
   /** Replaces the address shown without loading a page. */
   replaceAddress(address: string): void {
     window.history.replaceState(window.history.state, '', address);

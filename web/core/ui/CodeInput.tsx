@@ -30,6 +30,8 @@ export interface CodeInputProps {
   labelHidden?: boolean;
   hint?: ReactNode;
   error?: ReactNode;
+  /** Marks the cells invalid when the error is shown elsewhere. */
+  invalid?: boolean;
   disabled?: boolean;
   autoFocus?: boolean;
   id?: string;
@@ -52,6 +54,7 @@ export function CodeInput({
   labelHidden,
   hint,
   error,
+  invalid,
   disabled,
   autoFocus,
   id,
@@ -168,7 +171,7 @@ export function CodeInput({
         role="group"
         aria-labelledby={labelId}
         aria-describedby={note ? noteId : undefined}
-        className={cx(styles.cells, error && styles.invalid)}
+        className={cx(styles.cells, (error || invalid) && styles.invalid)}
       >
         {Array.from({ length }, (_, index) => (
           <input
@@ -189,7 +192,7 @@ export function CodeInput({
             tabIndex={index === current ? 0 : -1}
             autoFocus={autoFocus && index === current}
             aria-label={`Цифра ${index + 1} из ${length}`}
-            aria-invalid={error ? true : undefined}
+            aria-invalid={error || invalid ? true : undefined}
             disabled={disabled}
             value={digits[index] ?? ''}
             onChange={(event) => handleInput(index, event.target.value)}

@@ -13,6 +13,8 @@ export interface TextFieldProps extends Omit<ComponentPropsWithRef<'input'>, 'si
   hint?: ReactNode;
   /** An error text; marks the field invalid and replaces the hint. */
   error?: ReactNode;
+  /** Marks the field invalid when the error is shown elsewhere (one line for the whole form). */
+  invalid?: boolean;
   leftSlot?: ReactNode;
   rightSlot?: ReactNode;
   size?: 'm' | 'l';
@@ -24,6 +26,7 @@ export function TextField({
   labelHidden,
   hint,
   error,
+  invalid,
   leftSlot,
   rightSlot,
   size = 'm',
@@ -53,7 +56,7 @@ export function TextField({
         className={cx(
           styles.control,
           size === 'l' && styles.l,
-          error && styles.invalid,
+          (error || invalid) && styles.invalid,
           disabled && styles.disabled,
         )}
       >
@@ -63,7 +66,7 @@ export function TextField({
           type={isPassword && revealed ? 'text' : type}
           className={styles.input}
           disabled={disabled}
-          aria-invalid={error ? true : undefined}
+          aria-invalid={error || invalid ? true : undefined}
           aria-describedby={cx(describedBy, note && noteId) || undefined}
           {...rest}
         />

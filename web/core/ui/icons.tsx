@@ -171,3 +171,32 @@ export const IconMoon = createIcon(
   'Moon',
   <path d="M20 14.5A8.5 8.5 0 0 1 9.5 4a8.5 8.5 0 1 0 10.5 10.5Z" />,
 );
+export const IconKey = createIcon(
+  'Key',
+  <>
+    <circle cx="8" cy="15" r="4" />
+    <path d="m10.8 12.2 8.7-8.7M16.5 6.5l2.5 2.5M14 9l2 2" />
+  </>,
+);
+export const IconSmartphone = createIcon(
+  'Smartphone',
+  <>
+    <rect x="6.5" y="2.5" width="11" height="19" rx="2.5" />
+    <path d="M10.5 18.5h3" />
+  </>,
+);
+export const IconArrowLeft = createIcon('ArrowLeft', <path d="M19.5 12h-15M10.5 6l-6 6 6 6" />);
+export const IconBuilding = createIcon(
+  'Building',
+  <>
+    <rect x="4.5" y="3.5" width="15" height="17" rx="1.5" />
+    <path d="M8.5 7.5h2M13.5 7.5h2M8.5 11h2M13.5 11h2M8.5 14.5h2M13.5 14.5h2M10.5 20.5v-3h3v3" />
+  </>,
+);
+export const IconScan = createIcon(
+  'Scan',
+  <>
+    <path d="M4 8.5V6a2 2 0 0 1 2-2h2.5M15.5 4H18a2 2 0 0 1 2 2v2.5M20 15.5V18a2 2 0 0 1-2 2h-2.5M8.5 20H6a2 2 0 0 1-2-2v-2.5" />
+    <path d="M8 12h8" />
+  </>,
+);

@@ -1,5 +1,6 @@
 // The visual foundation of every screen. Import components from here.
 export { Badge, Counter, counterText, type BadgeProps, type BadgeTone, type CounterProps } from './Badge';
+export { BrandMark } from './BrandMark';
 export { Button, buttonClassName, type ButtonProps, type ButtonSize, type ButtonVariant } from './Button';
 export { Checkbox, type CheckboxProps, type CheckedState } from './Checkbox';
 export { CodeInput, type CodeInputHandle, type CodeInputProps } from './CodeInput';

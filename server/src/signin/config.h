@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace velmo::signin {
+
+struct SigninConfig {
+    // Stand-ins for Yandex ID and the MAX messenger, which this machine cannot reach (tests only).
+    bool test_providers = false;
+    // Origin of the web client that e-mailed links point to; set before the first request is served.
+    std::string link_origin;
+    // Private key of this area: seals second-factor secrets at rest and keys the hashes of e-mailed codes.
+    std::string key;
+};
+
+}  // namespace velmo::signin

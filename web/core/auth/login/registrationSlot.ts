@@ -1,0 +1,13 @@
+// Registration steps plug into the sign-in page's step machine here. Until a step has its view, the
+// page does not offer registration.
+import type { ComponentType } from 'react';
+import type { RegistrationStep } from './steps';
+import type { LoginFlow } from './useLoginFlow';
+
+export interface RegistrationStepProps {
+  flow: LoginFlow;
+}
+
+export const registrationViews: Partial<Record<RegistrationStep, ComponentType<RegistrationStepProps>>> = {};
+
+export const registrationAvailable = () => registrationViews.role !== undefined;

@@ -1,24 +1,28 @@
 #!/usr/bin/env python3
-"""The cabinet's update dialog in the real program under Xvfb, against a local HTTPS release feed:
-the cabinet offers the new version, "Обновить приложение" installs it into the program's folder (a
-temporary copy), and "Перезапустить" starts the new release's program in place of the running one.
+"""The web client's side of the real program under Xvfb: against a local HTTPS release feed the
+cabinet offers the new version, "Обновить приложение" installs it into the program's folder (a
+temporary copy) and "Перезапустить" starts the new release in place of the running one; the profile
+shows the program's version; the sign-in page has its desktop variant.
 
 The new release is the test program again behind a starter script that leaves a mark, so the
-relaunched window is known to come from the installed release.
+relaunched window is known to come from the installed release. The program's proxy is a recorder
+on loopback, so a page of the public site is seen being asked for without reaching the internet.
 """
 
 import argparse
 import json
 import os
 import shutil
+import socket
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from update_test import Feed, listing, make_authority, run  # noqa: E402
-from xharness import Collector, Program, Xvfb  # noqa: E402
+from xharness import Collector, Program, Xvfb, wait_until  # noqa: E402
 
 APP = "app://localhost"
 CABINET = APP + "/cabinet/"
@@ -46,6 +50,23 @@ TEXT_SHOWN = """new Promise(function (ok, fail) {
   })();
 })"""
 
+# [href, target, rel, accessible label] of every link, by its text.
+LINKS = """(function () {
+  var out = {};
+  document.querySelectorAll('a').forEach(function (a) {
+    out[a.textContent.trim()] = [a.href, a.target, a.rel, a.getAttribute('aria-label') || ''];
+  });
+  return out;
+})()"""
+
+CLICK_LINK = """(function (name) {
+  var links = document.querySelectorAll('a');
+  for (var i = 0; i < links.length; i++) {
+    if (links[i].textContent.trim() === name) { links[i].click(); return true; }
+  }
+  throw new Error('no link ' + name);
+})(%s)"""
+
 # Presses the dialog's button of that name as a click would.
 PRESS = """(function (name) {
   var dialog = document.querySelector('[role="dialog"]');
@@ -68,6 +89,35 @@ def check(cond, message):
         raise AssertionError(message)
 
 
+class ProxyRecorder:
+    """A proxy that refuses everything and remembers the first line of every request."""
+
+    def __init__(self):
+        self.lines = []
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.url = "http://127.0.0.1:%d" % self.sock.getsockname()[1]
+        threading.Thread(target=self.serve, daemon=True).start()
+
+    def serve(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            with conn:
+                conn.settimeout(5)
+                try:
+                    head = conn.recv(4096)
+                except OSError:
+                    continue
+                self.lines.append(head.split(b"\r\n", 1)[0].decode("latin-1"))
+
+    def close(self):
+        self.sock.close()
+
+
 def dialog_text(collector, page, wanted, timeout=50):
     return collector.run_js(page, DIALOG_TEXT % (json.dumps(wanted), timeout * 1000), timeout=timeout + 10)
 
@@ -88,6 +138,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--publish", required=True, help="scripts/publish-release")
+    parser.add_argument("--public-host", required=True, help="the build's public web host")
     parser.add_argument("--artifacts", default=None, help="folder for screenshots (default: a temp folder)")
     args = parser.parse_args()
 
@@ -118,10 +169,14 @@ def main():
         feed.mode = "good"
         with Xvfb() as xvfb:
             collector = Collector()
+            proxy = ProxyRecorder()
             program = Program(program_path, xvfb, collector, extra_env={
                 "VELMO_TEST_UPDATE_FEED": feed.url + "/latest.json",
                 "VELMO_TEST_UPDATE_PUBKEY": pubkey,
                 "VELMO_TEST_CA_FILE": ca,
+                "http_proxy": proxy.url,
+                "https_proxy": proxy.url,
+                "no_proxy": "127.0.0.1,localhost",
             })
 
             def step(name, fn, *fn_args):
@@ -175,12 +230,43 @@ def main():
                 profile = collector.wait_load(APP + "/cabinet/profile/", timeout=30, after=opened)["id"]
                 text = collector.run_js(profile, TEXT_SHOWN % json.dumps("Версия 1.0.4"), timeout=30)
                 check("Версия 1.0.4" in text, "profile: %r" % text)
+                return profile
+
+            def sign_in_page(page):
+                opened = time.monotonic()
+                collector.send_js(page, "location.assign('/login/')")
+                login = collector.wait_load(APP + "/login/", timeout=30, after=opened)["id"]
+                text = collector.run_js(login, TEXT_SHOWN % json.dumps("В кабинет"), timeout=30)
+                check("Вход в кабинет Velmo" in text and "Получить код" in text, "sign-in page: %r" % text)
+                check("Ключ доступа" not in text, "a passkey button in the program: %r" % text)
+                links = collector.run_js(login, LINKS)
+                check(links["Velmo"] == ["app://localhost/cabinet/", "", "", "Velmo, в кабинет"],
+                      "brand link: %s" % links)
+                check(links["В кабинет"][0] == "app://localhost/cabinet/", "home link: %s" % links)
+                for name, path in (("Правила использования", "/legal/terms/"),
+                                   ("Конфиденциальность", "/legal/privacy/")):
+                    check(links[name][:3] == ["https://%s%s" % (args.public_host, path), "_blank",
+                                              "noopener noreferrer"], "%s: %s" % (name, links[name]))
+
+                # A legal link opens a document window that asks for the public site.
+                collector.run_js(login, CLICK_LINK % json.dumps("Правила использования"))
+                wait_until(lambda: "document-1" in [role for _, role in xvfb.visible_windows()], 20,
+                           "a document window for the legal page")
+                wait_until(lambda: "CONNECT %s:443 HTTP/1.1" % args.public_host in proxy.lines, 20,
+                           "the document window asking for the public site")
+
+                # "В кабинет" opens the cabinet in place: the same document answers afterwards.
+                collector.run_js(login, CLICK_LINK % json.dumps("В кабинет"))
+                collector.run_js(login, TEXT_SHOWN % json.dumps("Рабочий кабинет"), timeout=30)
+                check(collector.run_js(login, "location.pathname") == "/cabinet/", "not in the cabinet")
 
             try:
                 page = step("the cabinet offers the new version", offered)
                 step("'Обновить приложение' installs it into the program's folder", installed, page)
                 page = step("'Перезапустить' starts the installed release", relaunched, page)
-                step("the profile shows the program's version", version_note, page)
+                page = step("the profile shows the program's version", version_note, page)
+                step("the sign-in page: no passkey, cabinet in place, legal pages in a window",
+                     sign_in_page, page)
             except Exception:
                 pass
             finally:
@@ -189,6 +275,7 @@ def main():
                 program.stop()
                 collector.close()
                 feed.close()
+                proxy.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("screenshots in " + artifacts)

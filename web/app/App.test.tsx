@@ -1,12 +1,16 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { pageNavigation } from '../core/auth/pageNavigation';
 import { inAppLocation } from '../core/navigation/inAppNavigation';
 import { App } from './App';
 
 describe('in-app navigation', () => {
   beforeEach(() => {
     vi.stubGlobal('scrollTo', () => {});
-    return () => vi.unstubAllGlobals();
+    return () => {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+    };
   });
 
   it('changes the page without loading one, and back returns to it', async () => {
@@ -14,6 +18,8 @@ describe('in-app navigation', () => {
     inAppLocation.setState({ pathname: '/desktop-preview/' });
     const marker = Symbol('same document');
     (window as unknown as Record<symbol, boolean>)[marker] = true;
+    // Without an account the cabinet sends the visitor to sign in: that is how it shows it has started.
+    const signIn = vi.spyOn(pageNavigation, 'replace').mockImplementation(() => {});
     render(<App />);
 
     const open = await screen.findByRole('link', { name: 'Открыть Velmo' });
@@ -21,7 +27,8 @@ describe('in-app navigation', () => {
     act(() => {
       fireEvent.click(open);
     });
-    expect(await screen.findByTestId('cabinet-start')).toBeVisible();
+    await waitFor(() => expect(signIn).toHaveBeenCalledWith('/login/?next=%2Fcabinet%2F'));
+    expect(screen.queryByRole('link', { name: 'Открыть Velmo' })).toBeNull();
     expect(window.location.pathname).toBe('/cabinet/');
     expect(document.title).toBe('Кабинет — Velmo');
     expect((window as unknown as Record<symbol, boolean>)[marker]).toBe(true);

@@ -1,6 +1,11 @@
+import { signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
 
 test.describe('update dialog preview', () => {
+  test.beforeEach(async ({ page, server }) => {
+    await signInToCabinet(page, server.baseUrl, 'dispatcher@demo.velmo.test');
+  });
+
   test('/cabinet/?previewUpdate=1 shows the dialog and runs the simulated install', async ({ page }) => {
     await page.goto('/cabinet/?previewUpdate=1');
     const offer = page.getByRole('dialog', { name: 'Новая версия Velmo' });
@@ -37,12 +42,12 @@ test.describe('update dialog preview', () => {
 
     await ready.getByRole('button', { name: 'Перезапустить' }).click();
     await expect(page.getByRole('dialog')).toHaveCount(0);
-    await expect(page.getByTestId('cabinet-start')).toBeVisible();
+    await expect(page.getByTestId('cabinet-frame')).toBeVisible();
   });
 
   test('without the parameter the cabinet offers nothing in a browser', async ({ page }) => {
     await page.goto('/cabinet/');
-    await expect(page.getByTestId('cabinet-start')).toBeVisible();
+    await expect(page.getByTestId('cabinet-frame')).toBeVisible();
     await page.waitForTimeout(300);
     await expect(page.getByRole('dialog')).toHaveCount(0);
   });
@@ -92,7 +97,8 @@ test.describe('pages about the desktop edition', () => {
     expect(manifest).toMatchObject({ version: '1.0.4', tag: 'desktop-v1.0.4', min_macos: '11.3' });
   });
 
-  test('/desktop-preview/ opens the cabinet without loading a page', async ({ page }) => {
+  test('/desktop-preview/ opens the cabinet without loading a page', async ({ page, server }) => {
+    await signInToCabinet(page, server.baseUrl, 'dispatcher@demo.velmo.test');
     await page.goto('/desktop-preview/');
     await expect(page.getByRole('heading', { name: 'Работа и общение в одном окне' })).toBeVisible();
     await expect(page.getByText('Кабинет компании')).toBeVisible();
@@ -101,7 +107,7 @@ test.describe('pages about the desktop edition', () => {
     await page.evaluate(() => ((window as unknown as { sameDocument: boolean }).sameDocument = true));
     await page.getByRole('link', { name: 'Открыть Velmo' }).click();
     await expect(page).toHaveURL(/\/cabinet\/$/);
-    await expect(page.getByTestId('cabinet-start')).toBeVisible();
+    await expect(page.getByTestId('cabinet-frame')).toBeVisible();
     expect(await page.evaluate(() => (window as unknown as { sameDocument?: boolean }).sameDocument)).toBe(
       true,
     );

@@ -1,16 +1,36 @@
+import { existsSync } from 'node:fs';
+import { signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
+import { serverBinary } from './harness/localServer';
 
-test('the root page redirects to the cabinet, which renders', async ({ page }) => {
-  await page.goto('/');
-  await expect(page).toHaveURL(/\/cabinet\/$/);
-  await expect(page.getByTestId('cabinet-start')).toBeVisible();
-  await expect(page).toHaveTitle('Кабинет — Velmo');
-});
+test.describe('with a signed-in account', () => {
+  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
 
-test('an address that names no page ends on the cabinet start page', async ({ page }) => {
-  await page.goto('/legal/privacy');
-  await expect(page).toHaveURL(/\/cabinet\/$/);
-  await expect(page.getByTestId('cabinet-start')).toBeVisible();
+  test.beforeEach(async ({ page, server }) => {
+    await signInToCabinet(page, server.baseUrl, 'dispatcher@demo.velmo.test');
+  });
+
+  test('the root page redirects to the cabinet, which renders', async ({ page }) => {
+    await page.goto('/');
+    await expect(page).toHaveURL(/\/cabinet\/$/);
+    await expect(page.getByTestId('cabinet-frame')).toBeVisible();
+    await expect(page).toHaveTitle('Главная — Кабинет');
+  });
+
+  test('an address that names no page ends in the cabinet', async ({ page }) => {
+    await page.goto('/legal/privacy');
+    await expect(page).toHaveURL(/\/cabinet\/$/);
+    await expect(page.getByTestId('cabinet-frame')).toBeVisible();
+  });
+
+  test('every cabinet address opens its section in a tab', async ({ page }) => {
+    await page.goto('/cabinet/maintenance/plan/');
+    await expect(page.getByRole('tab', { name: 'Осмотры и ТО' })).toHaveAttribute('aria-selected', 'true');
+    await expect(page.getByRole('heading', { level: 1 })).toHaveText('Журналы');
+    await expect(page.getByRole('tabpanel', { name: 'Осмотры и ТО' })).toContainText('План ТО');
+    // The home tab's page starts only when the tab is first shown.
+    await expect(page.getByTestId('section-placeholder')).toHaveCount(1);
+  });
 });
 
 test.describe('status pages', () => {

@@ -5,8 +5,9 @@ import { webExport } from './harness/localServer';
 // The local Service API as a browser meets it: same-origin calls, the live socket with its bearer
 // subprotocol, and cross-origin calls with a preflight from a page on another loopback port.
 
+// The pages are status pages: the cabinet would send a visitor without an account to sign-in.
 test('a page of the export signs in, calls the API and holds the live socket', async ({ page }) => {
-  await page.goto('/cabinet/');
+  await page.goto('/404/');
   const result = await page.evaluate(async () => {
     const login = await fetch('/api/v1/auth/login', {
       method: 'POST',
@@ -46,7 +47,7 @@ test('a page of the export signs in, calls the API and holds the live socket', a
 test('a page on another loopback origin calls the API across origins', async ({ page, server }) => {
   const other = await startStaticServer(webExport);
   try {
-    await page.goto(`${other.baseUrl}/cabinet/`);
+    await page.goto(`${other.baseUrl}/404/`);
     const result = await page.evaluate(async (api) => {
       const login = await fetch(`${api}/api/v1/auth/login`, {
         method: 'POST',

@@ -1,11 +1,14 @@
 import type { ComponentType } from 'react';
+import { cabinetPagePaths } from './paths';
 
 type PageModule = { default: ComponentType };
 
+// The cabinet is one page whose workspace opens every cabinet address in its tab.
+const loadCabinet = () => import('../core/cabinet/CabinetPage');
+
 // Each page is its own chunk, loaded only when its address is opened.
 export const pageModules: Record<string, () => Promise<PageModule>> = {
-  '/cabinet/': () => import('../cabinet/CabinetStartPage'),
-  '/cabinet/profile/': () => import('../cabinet/admin/profile/ProfilePlaceholder'),
+  ...Object.fromEntries(cabinetPagePaths.map((path) => [path, loadCabinet])),
   '/login/': () => import('../core/auth/login/LoginForm'),
   '/link/': () => import('../core/auth/link/LinkClient'),
   '/403/': () => import('../core/errors/ForbiddenPage'),

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { findRoute, pageRoutes, routeFile } from './paths';
+import { sectionPages } from '../core/cabinet/workspace/sectionPages';
+import { cabinetPagePaths, findRoute, pageRoutes, routeFile } from './paths';
 import { pageModules } from './pages';
 import { rootRedirectHtml } from './rootRedirect';
 
@@ -24,6 +25,11 @@ describe('route table', () => {
 
   it('has a page module for every address and no module without an address', () => {
     expect(Object.keys(pageModules).sort()).toEqual(pageRoutes.map((r) => r.path).sort());
+  });
+
+  it('gives every cabinet address a page folder and a page inside the workspace', () => {
+    expect(sectionPages.map((p) => p.path).sort()).toEqual([...cabinetPagePaths].sort());
+    for (const path of cabinetPagePaths) expect(findRoute(path)?.path).toBe(path);
   });
 
   it('root page redirects to the cabinet three ways', () => {

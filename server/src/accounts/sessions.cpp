@@ -104,6 +104,7 @@ http::Caller Sessions::authenticate(std::string_view access_token) {
     if (checked.status == TokenSigner::Status::Expired) throw http::errors::token_expired();
     if (checked.status != TokenSigner::Status::Valid) throw http::errors::unauthorized();
     const auto& claims = checked.claims;
+    if (claims.read_only) return authenticate_read_only(claims);
     const auto row = db_.query_one(
         "SELECT c.status FROM sessions s "
         "JOIN memberships m ON m.company_id = s.company_id AND m.user_id = s.user_id AND m.status = 'active' "
@@ -114,6 +115,20 @@ http::Caller Sessions::authenticate(std::string_view access_token) {
     if (!row) throw http::errors::unauthorized();
     if (row->text(0) == "suspended") throw http::errors::tenant_suspended();
     return {claims.user_id, claims.company_id, claims.session_id};
+}
+
+http::Caller Sessions::authenticate_read_only(const AccessClaims& claims) {
+    // No sign-in session stands behind it; the person it acts as must still be an active member.
+    const auto row = db_.query_one(
+        "SELECT c.status FROM memberships m JOIN users u ON u.id = m.user_id AND u.disabled = 0 "
+        "JOIN companies c ON c.id = m.company_id "
+        "WHERE m.company_id = ? AND m.user_id = ? AND m.status = 'active'",
+        {claims.company_id, claims.user_id});
+    if (!row) throw http::errors::unauthorized();
+    if (row->text(0) == "suspended") throw http::errors::tenant_suspended();
+    http::Caller caller{claims.user_id, claims.company_id, 0};
+    caller.read_only = true;
+    return caller;
 }
 
 void Sessions::prune() { db_.execute("DELETE FROM refresh_tokens WHERE expires_at <= ?", {now_iso()}); }

@@ -34,6 +34,7 @@ class Sessions {
     void prune();
 
   private:
+    http::Caller authenticate_read_only(const AccessClaims& claims);
     nlohmann::json result(std::int64_t user_id, const std::string& company_id, std::int64_t session_id,
                           const std::string& refresh_token);
     std::string issue_refresh(std::int64_t session_id);

@@ -10,7 +10,12 @@ namespace velmo::accounts {
 
 namespace {
 const std::string kHeader = base64url_encode(R"({"alg":"HS256","typ":"JWT"})");
+
+std::string sign(const std::string& secret, const nlohmann::json& payload) {
+    std::string token = kHeader + "." + base64url_encode(payload.dump());
+    return token + "." + base64url_encode(hmac_sha256(secret, token));
 }
+}  // namespace
 
 TokenSigner::TokenSigner(std::string secret, std::int64_t ttl_seconds)
     : secret_(std::move(secret)), ttl_(ttl_seconds) {}
@@ -23,9 +28,18 @@ std::string TokenSigner::issue(std::int64_t user_id, const std::string& company_
                                     {"sid", session_id},
                                     {"iat", now},
                                     {"exp", now + ttl_}};
-    std::string token = kHeader + "." + base64url_encode(payload.dump());
-    const std::string signature = base64url_encode(hmac_sha256(secret_, token));
-    return token + "." + signature;
+    return sign(secret_, payload);
+}
+
+std::string TokenSigner::issue_read_only(std::int64_t user_id, const std::string& company_id,
+                                         std::int64_t ttl_seconds) const {
+    const std::int64_t now = now_seconds();
+    return sign(secret_, {{"sub", std::to_string(user_id)},
+                          {"tenant", company_id},
+                          {"sid", 0},
+                          {"imp", true},
+                          {"iat", now},
+                          {"exp", now + ttl_seconds}});
 }
 
 TokenSigner::Result TokenSigner::verify(std::string_view token) const {
@@ -67,6 +81,10 @@ TokenSigner::Result TokenSigner::verify(std::string_view token) const {
     result.claims.company_id = tenant->get<std::string>();
     result.claims.session_id = sid->get<std::int64_t>();
     result.claims.expires_at = exp->get<std::int64_t>();
+    if (const auto imp = payload.find("imp"); imp != payload.end()) {
+        if (!imp->is_boolean()) return result;
+        result.claims.read_only = imp->get<bool>();
+    }
     result.status = result.claims.expires_at > now_seconds() ? Status::Valid : Status::Expired;
     return result;
 }

@@ -11,6 +11,8 @@ struct AccessClaims {
     std::string company_id;
     std::int64_t session_id = 0;
     std::int64_t expires_at = 0;  // Unix seconds
+    // A read-only look at the company by the service's support (`imp`), with no sign-in session behind it.
+    bool read_only = false;
 };
 
 // HMAC-SHA-256 signed JSON web tokens: `sub` (user id), `tenant` (company id), `sid` (sign-in session),
@@ -20,6 +22,9 @@ class TokenSigner {
     TokenSigner(std::string secret, std::int64_t ttl_seconds);
 
     std::string issue(std::int64_t user_id, const std::string& company_id, std::int64_t session_id) const;
+    // A read-only token for the support mode: `imp` set, no session, its own short lifetime.
+    std::string issue_read_only(std::int64_t user_id, const std::string& company_id,
+                                std::int64_t ttl_seconds) const;
     std::int64_t ttl_seconds() const { return ttl_; }
 
     enum class Status { Valid, Expired, Invalid };

@@ -10,6 +10,7 @@
 #include "accounts/sessions.h"
 #include "accounts/tokens.h"
 #include "app/services.h"
+#include "cabinet/support_access.h"
 #include "common/crypto.h"
 #include "common/log.h"
 #include "files/file_store.h"
@@ -79,8 +80,14 @@ int run_server(const Options& options) {
         accounts::add_company_routes(router, services);
         accounts::add_team_routes(router, services);
         files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
-        if (options.test_control) testing::add_control_routes(router, services);
-        if (options.test_control) signin::add_signin_test_routes(router, services);
+        files::add_resumable_routes(router, services,
+                                    {data / "uploads", options.upload_limit_mb * 1024 * 1024,
+                                     options.resumable_uploads, options.upload_session_ttl});
+        if (options.test_control) {
+            testing::add_control_routes(router, services);
+            signin::add_signin_test_routes(router, services);
+            cabinet::add_support_access_test_routes(router, services);
+        }
 
         http::ApiOptions api_options;
         if (options.web_dir) {

@@ -33,6 +33,9 @@ Usage: velmo-server --data DIR [options]
   --access-ttl SECONDS  lifetime of access tokens (default 900)
   --threads N           worker threads (default 4)
   --upload-limit MB     largest accepted upload (default 64)
+  --no-resumable-uploads  refuse uploads in parts (501), so clients send files in one request
+  --upload-session-ttl SECONDS  an unfinished upload in parts expires this long after its last
+                        part (default 86400)
   --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
   --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
   --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
@@ -62,6 +65,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         if (name == "--help" || name == "-h") return ShowHelp{};
         if (name == "--test-control") {
             options.test_control = true;
+            continue;
+        }
+        if (name == "--no-resumable-uploads") {
+            options.resumable_uploads = false;
             continue;
         }
         if (name == "--test-providers") {
@@ -107,6 +114,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--upload-limit") {
             if (!v || !parse_int<std::size_t>(*v, options.upload_limit_mb, 1, 4096)) {
                 return OptionError{"--upload-limit needs a number of megabytes"};
+            }
+        } else if (name == "--upload-session-ttl") {
+            if (!v || !parse_int<std::int64_t>(*v, options.upload_session_ttl, 1, 30LL * 24 * 3600)) {
+                return OptionError{"--upload-session-ttl needs a number of seconds"};
             }
         } else {
             return OptionError{"unknown option " + name + " (see --help)"};

@@ -19,6 +19,8 @@ struct Options {
     std::int64_t access_ttl = 900;
     int threads = 4;
     std::size_t upload_limit_mb = 64;
+    bool resumable_uploads = true;
+    std::int64_t upload_session_ttl = std::int64_t{24} * 3600;
     bool test_control = false;
     bool test_providers = false;
     // Origin of the web client in e-mailed links; empty: this server's own address.

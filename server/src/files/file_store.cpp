@@ -1,8 +1,10 @@
 #include "files/file_store.h"
 
 #include <fcntl.h>
+#include <sodium.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "common/clock.h"
@@ -29,6 +31,49 @@ void write_file_durably(const std::filesystem::path& path, std::string_view data
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     if (!synced) throw std::runtime_error("cannot write a stored file");
+}
+
+void sync_and_close(int fd) {
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced) throw std::runtime_error("cannot write a stored file");
+}
+
+// Joins the parts into `path`, returns the SHA-256 (hex) and the size of the result.
+std::pair<std::string, std::int64_t> join_durably(const std::filesystem::path& path,
+                                                  const std::vector<std::filesystem::path>& parts) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot create a stored file");
+    crypto_hash_sha256_state hash;
+    crypto_hash_sha256_init(&hash);
+    std::int64_t total = 0;
+    std::string buffer(std::size_t{1} << 20, '\0');
+    try {
+        for (const auto& part : parts) {
+            std::ifstream in(part, std::ios::binary);
+            if (!in) throw std::runtime_error("a part of an upload is missing");
+            while (in) {
+                in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                const auto got = static_cast<std::size_t>(in.gcount());
+                if (got == 0) break;
+                crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(buffer.data()), got);
+                std::size_t written = 0;
+                while (written < got) {
+                    const ssize_t n = ::write(fd, buffer.data() + written, got - written);
+                    if (n <= 0) throw std::runtime_error("cannot write a stored file");
+                    written += static_cast<std::size_t>(n);
+                }
+                total += static_cast<std::int64_t>(got);
+            }
+        }
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    sync_and_close(fd);
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&hash, digest);
+    return {hex_encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest)), total};
 }
 
 bool is_token_char(char c) {
@@ -70,25 +115,87 @@ std::string FileStore::key_from_reference(std::string_view reference) {
     return std::string(reference.substr(0, reference.find_first_of("?#")));
 }
 
-StoredFile FileStore::save(const std::string& company_id, std::int64_t user_id, const std::string& context,
-                           std::string_view name, std::string_view content_type, std::string_view data) {
+namespace {
+
+StoredFile new_file(const std::filesystem::path& root, const std::string& company_id, std::string_view name,
+                    std::string_view content_type) {
     StoredFile file;
     file.key = base32_encode(random_bytes(20));
     file.company_id = company_id;
-    file.name = clean_name(name);
-    file.content_type = clean_content_type(content_type, file.name);
-    file.size = static_cast<std::int64_t>(data.size());
-    const auto folder = root_ / company_id;
+    file.name = FileStore::clean_name(name);
+    file.content_type = FileStore::clean_content_type(content_type, file.name);
+    const auto folder = root / company_id;
     std::filesystem::create_directories(folder);
     file.path = folder / file.key;
-    const auto temp = folder / ("." + file.key + ".part");
+    return file;
+}
+
+std::filesystem::path temp_path(const StoredFile& file) {
+    return file.path.parent_path() / ("." + file.key + ".part");
+}
+
+}  // namespace
+
+StoredFile FileStore::record(const StoredFile& file, std::int64_t user_id, const std::string& context,
+                             const std::string& sha256) {
+    db_.execute(
+        "INSERT INTO files (key, company_id, user_id, context, name, content_type, size, sha256, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {file.key, file.company_id, user_id, context, file.name, file.content_type, file.size, sha256,
+         now_iso()});
+    return file;
+}
+
+StoredFile FileStore::save(const std::string& company_id, std::int64_t user_id, const std::string& context,
+                           std::string_view name, std::string_view content_type, std::string_view data) {
+    StoredFile file = new_file(root_, company_id, name, content_type);
+    file.size = static_cast<std::int64_t>(data.size());
+    const auto temp = temp_path(file);
     write_file_durably(temp, data);
     std::filesystem::rename(temp, file.path);
-    db_.execute(
-        "INSERT INTO files (key, company_id, user_id, context, name, content_type, size, created_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-        {file.key, company_id, user_id, context, file.name, file.content_type, file.size, now_iso()});
-    return file;
+    return record(file, user_id, context, sha256_hex(data));
+}
+
+StoredFile FileStore::save_joined(const std::string& company_id, std::int64_t user_id,
+                                  const std::string& context, std::string_view name,
+                                  std::string_view content_type,
+                                  const std::vector<std::filesystem::path>& parts) {
+    StoredFile file = new_file(root_, company_id, name, content_type);
+    const auto temp = temp_path(file);
+    std::string sha256;
+    try {
+        std::tie(sha256, file.size) = join_durably(temp, parts);
+        std::filesystem::rename(temp, file.path);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        throw;
+    }
+    return record(file, user_id, context, sha256);
+}
+
+std::optional<StoredFile> FileStore::find_by_content(const std::string& company_id, const std::string& sha256,
+                                                     std::int64_t size) {
+    const auto row = db_.query_one(
+        "SELECT key FROM files WHERE company_id = ? AND sha256 = ? AND size = ? ORDER BY created_at LIMIT 1",
+        {company_id, sha256, size});
+    if (!row) return std::nullopt;
+    return find(company_id, row->text(0));
+}
+
+StoredFile FileStore::save_copy(const StoredFile& source, std::int64_t user_id, const std::string& context,
+                                std::string_view name, std::string_view content_type) {
+    StoredFile file = new_file(root_, source.company_id, name, content_type);
+    file.size = source.size;
+    const auto temp = temp_path(file);
+    // Stored files are never changed in place, so a second name for the same bytes is a safe copy.
+    std::error_code linked;
+    std::filesystem::create_hard_link(source.path, temp, linked);
+    if (linked)
+        std::filesystem::copy_file(source.path, temp, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::rename(temp, file.path);
+    const auto hash = db_.query_one("SELECT sha256 FROM files WHERE key = ?", {source.key});
+    return record(file, user_id, context, hash ? hash->text(0) : std::string());
 }
 
 std::optional<StoredFile> FileStore::find(const std::string& company_id, const std::string& key) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/database.h"
 
@@ -28,6 +29,19 @@ class FileStore {
     StoredFile save(const std::string& company_id, std::int64_t user_id, const std::string& context,
                     std::string_view name, std::string_view content_type, std::string_view data);
 
+    // A file made of the given part files, joined in order without holding it in memory.
+    StoredFile save_joined(const std::string& company_id, std::int64_t user_id, const std::string& context,
+                           std::string_view name, std::string_view content_type,
+                           const std::vector<std::filesystem::path>& parts);
+
+    // A file of this company with this content (SHA-256, lower-case hex) and size, or nothing.
+    std::optional<StoredFile> find_by_content(const std::string& company_id, const std::string& sha256,
+                                              std::int64_t size);
+
+    // A new file (own key, name and type) with the content of a stored one; the bytes are shared on disk.
+    StoredFile save_copy(const StoredFile& source, std::int64_t user_id, const std::string& context,
+                         std::string_view name, std::string_view content_type);
+
     // A file of this company, or nothing (also for another company's key).
     std::optional<StoredFile> find(const std::string& company_id, const std::string& key);
 
@@ -40,6 +54,9 @@ class FileStore {
     static std::string clean_name(std::string_view sent);
 
   private:
+    StoredFile record(const StoredFile& file, std::int64_t user_id, const std::string& context,
+                      const std::string& sha256);
+
     std::filesystem::path root_;
     store::Database& db_;
 };

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/byte_range.h"
+#include "files/contexts.h"
 #include "files/file_store.h"
 #include "http/errors.h"
 #include "http/json.h"
@@ -72,15 +73,6 @@ http::Response serve_file(const StoredFile& file, const http::Request& request) 
     return response;
 }
 
-std::string upload_context(std::string_view sent) {
-    std::string context(sent.empty() ? "general" : sent);
-    if (context.size() > 40 ||
-        context.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.-") != std::string::npos) {
-        throw http::errors::invalid_field("context", "Некорректное назначение файла.");
-    }
-    return context;
-}
-
 }  // namespace
 
 void add_file_routes(http::Router& router, Services& services, std::size_t upload_limit) {
@@ -95,12 +87,15 @@ void add_file_routes(http::Router& router, Services& services, std::size_t uploa
             }
             const http::FormPart* file = nullptr;
             std::string_view context;
+            std::string_view type;  // the same, under the name older clients use
             for (const auto& part : *parts) {
                 if (part.name == "file" && part.filename && !file) file = &part;
                 if (part.name == "context") context = part.data;
+                if (part.name == "type") type = part.data;
             }
             if (!file) throw http::ApiError(400, "files/file_missing", "Выберите файл для загрузки.");
-            const auto stored = services.files.save(who.company_id, who.user_id, upload_context(context),
+            const auto stored = services.files.save(who.company_id, who.user_id,
+                                                    upload_context(context.empty() ? type : context),
                                                     *file->filename, file->content_type, file->data);
             return http::json_response(201, {{"fileKey", stored.key},
                                              {"url", "/api/v1/files/" + stored.key},

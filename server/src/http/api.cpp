@@ -92,6 +92,10 @@ Response Api::call_route(const Request& request) {
             }
             if (token.empty()) throw errors::unauthorized();
             call.caller = authenticate_(token);
+            if (call.caller->read_only && is_write(request.method)) {
+                throw ApiError(403, "impersonation_read_only",
+                               "Режим просмотра компании — изменения запрещены.");
+            }
         }
         if (call.caller && is_write(request.method) && request.has_header("idempotency-key")) {
             return idempotency_.run(*call.caller, trim(request.header("idempotency-key")), request,

@@ -17,6 +17,8 @@ struct Caller {
     std::int64_t user_id = 0;
     std::string company_id;
     std::int64_t session_id = 0;
+    // The service's support looking at the company: every write is refused.
+    bool read_only = false;
 };
 
 struct Call {

@@ -2,7 +2,9 @@
 // named by VELMO_TEST_COLLECTOR and runs the collector's commands, so the window tests can drive
 // the real program; notices and print requests are written to standard output; the updater may be
 // pointed at the test's own feed (VELMO_TEST_UPDATE_FEED, VELMO_TEST_UPDATE_PUBKEY) and trusts the
-// test's authority (VELMO_TEST_CA_FILE). The shipped velmo-desktop contains none of this.
+// test's authority (VELMO_TEST_CA_FILE); VELMO_TEST_LOCAL_STORAGE (a JSON object of strings) gives pages
+// local storage entries they start with when absent, such as a signed-in account. The shipped
+// velmo-desktop contains none of this.
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,14 @@ const char* env(const char* name) {
     return value && *value ? value : nullptr;
 }
 
+// Runs at document start, before the page's own scripts read their storage.
+constexpr const char* kStorageSeed = R"JS((function () {
+  try {
+    var seed = JSON.parse(__SEED__);
+    for (var key in seed) if (localStorage.getItem(key) === null) localStorage.setItem(key, seed[key]);
+  } catch (e) {}
+})();)JS";
+
 }  // namespace
 
 void adjustConfig(AppConfig& config) {
@@ -77,6 +87,11 @@ void adjustConfig(AppConfig& config) {
 }
 
 void installBuildHooks(Shell& shell) {
+    if (const char* seed = env("VELMO_TEST_LOCAL_STORAGE")) {
+        std::string script = kStorageSeed;
+        script.replace(script.find("__SEED__"), 8, jsStringLiteral(seed));
+        shell.addPageScript(script);
+    }
     setNotificationObserver([](const Notice& notice) {
         nlohmann::json line = {
             {"title", notice.title},

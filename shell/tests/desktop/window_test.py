@@ -19,7 +19,15 @@ from xharness import Collector, Program, Xvfb, wait_until  # noqa: E402
 
 APP = "app://localhost"
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
-CABINET_TITLE = "Кабинет — Velmo"
+CABINET_TITLE = "Главная — Кабинет"
+# The cabinet opens only for a signed-in account: the window starts with one stored. No Service API
+# runs here, so the cabinet's calls fail and it shows its frame with what it has.
+SIGNED_IN = {"velmo-auth-v2": json.dumps({
+    "sessions": [{"id": "1:demo", "accessToken": "desktop-test", "refreshToken": None,
+                  "user": {"id": "1", "name": "Ирина Соколова"}, "company": "demo", "scope": "company"}],
+    "activeId": "1:demo",
+})}
+SIGNED_IN_ENV = {"VELMO_TEST_LOCAL_STORAGE": json.dumps(SIGNED_IN)}
 
 
 def check(cond, message):
@@ -85,14 +93,13 @@ def test_start_and_russian_text(xvfb, collector, program, artifacts):
     load = collector.wait_load(APP + "/cabinet/", timeout=60)
     data = load["data"]
     check(data["characterSet"] == "UTF-8", "cabinet page decoded as %s" % data["characterSet"])
-    check(data["title"] == CABINET_TITLE, "title read as %r" % data["title"])
     text = collector.run_js(load["id"], """new Promise(function (ok) {
       (function wait() {
         var text = document.body.innerText;
-        if (text.indexOf(%s) >= 0) ok(text); else setTimeout(wait, 50);
+        if (text.indexOf(%s) >= 0 && document.title === %s) ok(text); else setTimeout(wait, 50);
       })();
-    })""" % json.dumps("Рабочий кабинет"))
-    check("Рабочий кабинет и штаб" in text, "cabinet text missing: %r" % text)
+    })""" % (json.dumps("Осмотры и ТО"), json.dumps(CABINET_TITLE)))
+    check("Мессенджер" in text and "Главная" in text, "cabinet text missing: %r" % text)
     xvfb.screenshot(os.path.join(artifacts, "cabinet.png"))
     # window.print goes to the shell's print command (the bridge answers it).
     printing = collector.run_js(load["id"], "String(window.print).indexOf('print_current') >= 0")
@@ -276,7 +283,8 @@ def test_other_origin_in_main_window(collector, page):
 
 
 def test_restart(xvfb, collector, binary):
-    program = Program(binary, xvfb, collector, extra_env={"VELMO_TEST_UPDATE_FEED": "https://127.0.0.1:1/latest.json"})
+    program = Program(binary, xvfb, collector,
+                      extra_env=dict(SIGNED_IN_ENV, VELMO_TEST_UPDATE_FEED="https://127.0.0.1:1/latest.json"))
     try:
         main = collector.wait_load(APP + "/cabinet/", timeout=60, after=program.started)
         start = time.monotonic()
@@ -393,7 +401,7 @@ def test_closing_rules(xvfb, program):
 
 
 def test_quit_with_several_windows(xvfb, collector, binary):
-    program = Program(binary, xvfb, collector)
+    program = Program(binary, xvfb, collector, extra_env=SIGNED_IN_ENV)
     try:
         start = program.started
         main = collector.wait_load(APP + "/cabinet/", timeout=60, after=start)
@@ -433,7 +441,7 @@ def main():
         collector = Collector()
         # An unreachable feed: an allowed update check reports the transport error.
         program = Program(args.program, xvfb, collector,
-                          extra_env={"VELMO_TEST_UPDATE_FEED": "https://127.0.0.1:1/latest.json"})
+                          extra_env=dict(SIGNED_IN_ENV, VELMO_TEST_UPDATE_FEED="https://127.0.0.1:1/latest.json"))
         try:
             page = step("start-up: one window 'Velmo' 1440x900, min 1024x680, cabinet with Russian text",
                         test_start_and_russian_text, xvfb, collector, program, artifacts)

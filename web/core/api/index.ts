@@ -7,3 +7,13 @@ export { apiErrorMessage } from './errorMessage';
 export { apiRequest, api, type Query, type RequestOptions } from './apiRequest';
 export { downloadFile, fetchImageUrl, type DownloadOptions } from './fileTransfer';
 export { apiCatalog, usersApi, companyApi, consentApi } from './catalog';
+export {
+  uploadFile,
+  uploadWithProgress,
+  resumableUpload,
+  runLimited,
+  uploadedKey,
+  type UploadHandle,
+  type UploadProgress,
+  type UploadResult,
+} from './uploads';

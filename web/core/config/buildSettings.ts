@@ -13,4 +13,6 @@ export const buildSettings = Object.freeze({
   previewTarget: String(env.VITE_PREVIEW_TARGET ?? ''),
   publicWebOrigin: withoutTrailingSlash(env.VITE_PUBLIC_WEB_ORIGIN ?? 'https://velmo.ru'),
   desktopChannel: String(env.VITE_DESKTOP_CHANNEL ?? 'stable'),
+  /** "1" sends large chat media in resumable parts. */
+  chatMediaParts: String(env.VITE_CHAT_MEDIA_PARTS ?? ''),
 });

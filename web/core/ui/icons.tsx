@@ -200,3 +200,107 @@ export const IconScan = createIcon(
     <path d="M8 12h8" />
   </>,
 );
+
+// Sections of the cabinet.
+export const IconHome = createIcon(
+  'Home',
+  <>
+    <path d="M3.5 11 12 4l8.5 7" />
+    <path d="M5.5 9.5V19a1 1 0 0 0 1 1H10v-5.5h4V20h3.5a1 1 0 0 0 1-1V9.5" />
+  </>,
+);
+export const IconConnect = createIcon(
+  'Connect',
+  <>
+    <path d="M4 12h3l2.5-6 5 12L17 12h3" />
+  </>,
+);
+export const IconArticle = createIcon(
+  'Article',
+  <>
+    <rect x="4.5" y="3.5" width="15" height="17" rx="2" />
+    <path d="M8 8h8M8 12h8M8 16h5" />
+  </>,
+);
+export const IconWrench = createIcon(
+  'Wrench',
+  <path d="M14.5 4.2a4.5 4.5 0 0 0-5.3 5.9L4 15.3a1.9 1.9 0 0 0 2.7 2.7l5.2-5.2a4.5 4.5 0 0 0 5.9-5.3l-2.7 2.7-2.3-.4-.4-2.3Z" />,
+);
+export const IconCalendar = createIcon(
+  'Calendar',
+  <>
+    <rect x="3.5" y="5" width="17" height="15.5" rx="2" />
+    <path d="M3.5 9.5h17M8 3v4M16 3v4" />
+  </>,
+);
+export const IconJournal = createIcon(
+  'Journal',
+  <>
+    <path d="M6.5 3.5h11a1 1 0 0 1 1 1v15a1 1 0 0 1-1 1h-11A1.5 1.5 0 0 1 5 19V5a1.5 1.5 0 0 1 1.5-1.5Z" />
+    <path d="M9 3.5v17M12 8h4M12 11.5h4" />
+  </>,
+);
+export const IconFileText = createIcon(
+  'FileText',
+  <>
+    <path d="M13.5 3.5H7A1.5 1.5 0 0 0 5.5 5v14A1.5 1.5 0 0 0 7 20.5h10a1.5 1.5 0 0 0 1.5-1.5V8.5Z" />
+    <path d="M13.5 3.5v5h5M9 13h6M9 16.5h6" />
+  </>,
+);
+export const IconNotes = createIcon(
+  'Notes',
+  <>
+    <path d="M5 4.5h14v11l-4.5 4.5H5Z" />
+    <path d="M14.5 20v-4.5H19M8.5 8.5h7M8.5 12h7" />
+  </>,
+);
+export const IconChart = createIcon(
+  'Chart',
+  <>
+    <path d="M4 20.5h16" />
+    <path d="M7 17v-5M12 17V7M17 17v-8" />
+  </>,
+);
+export const IconMessage = createIcon(
+  'Message',
+  <path d="M4.5 5.5h15a1 1 0 0 1 1 1v10a1 1 0 0 1-1 1H10l-4.5 3.5v-3.5h-1a1 1 0 0 1-1-1v-10a1 1 0 0 1 1-1Z" />,
+);
+export const IconBriefcase = createIcon(
+  'Briefcase',
+  <>
+    <rect x="3.5" y="7" width="17" height="12.5" rx="2" />
+    <path d="M9 7V5.5A1.5 1.5 0 0 1 10.5 4h3A1.5 1.5 0 0 1 15 5.5V7M3.5 12.5h17" />
+  </>,
+);
+export const IconUsers = createIcon(
+  'Users',
+  <>
+    <circle cx="9" cy="8.5" r="3.25" />
+    <path d="M3 19.5a6 6 0 0 1 12 0" />
+    <path d="M15.5 5.5a3.25 3.25 0 0 1 0 6.2M17.5 14a6 6 0 0 1 3.5 5.5" />
+  </>,
+);
+export const IconCar = createIcon(
+  'Car',
+  <>
+    <path d="M4 16.5v-4l2-5.5h12l2 5.5v4" />
+    <path d="M3 16.5h18v2H3ZM4 12.5h16" />
+    <circle cx="7.5" cy="14.5" r=".6" fill="currentColor" />
+    <circle cx="16.5" cy="14.5" r=".6" fill="currentColor" />
+  </>,
+);
+export const IconShield = createIcon(
+  'Shield',
+  <>
+    <path d="M12 3.5 19 6v5.5c0 4.5-3 7.7-7 9-4-1.3-7-4.5-7-9V6Z" />
+    <path d="m9 12 2 2 4-4" />
+  </>,
+);
+export const IconHeadphone = createIcon(
+  'Headphone',
+  <>
+    <path d="M4.5 15v-3a7.5 7.5 0 0 1 15 0v3" />
+    <rect x="3.5" y="14" width="4" height="6" rx="1.5" />
+    <rect x="16.5" y="14" width="4" height="6" rx="1.5" />
+  </>,
+);

@@ -5,15 +5,16 @@ import { build } from 'vite';
 import react from '@vitejs/plugin-react';
 
 /**
- * Builds the probe page (e2e/probe/) with the client's modules into a fresh temp folder, the way
- * the export is built (same-origin API), so a local Service API can serve it with `--web`.
+ * Builds a probe page (e2e/probe/, or another folder of e2e/) with the client's modules into a fresh
+ * temp folder, the way the export is built (same-origin API), so a local Service API can serve it
+ * with `--web`.
  */
-export async function buildProbe(): Promise<{ dir: string; remove(): void }> {
+export async function buildProbe(folder = 'probe'): Promise<{ dir: string; remove(): void }> {
   const dir = mkdtempSync(join(tmpdir(), 'velmo-probe-'));
   await build({
     configFile: false,
     logLevel: 'warn',
-    root: resolve(import.meta.dirname, '../probe'),
+    root: resolve(import.meta.dirname, '..', folder),
     base: '/',
     plugins: [react()],
     define: { 'import.meta.env.VITE_API_ORIGIN': JSON.stringify('') },

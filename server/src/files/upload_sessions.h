@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "files/file_store.h"
+#include "store/database.h"
+
+namespace velmo::files {
+
+struct UploadSession {
+    std::string id;
+    std::string company_id;
+    std::int64_t user_id = 0;
+    std::string context;
+    std::string name;
+    std::string content_type;
+    std::int64_t size = 0;
+    std::int64_t chunk_size = 0;
+    std::string status;  // "uploading", "assembling", "completed", "expired"
+    std::string file_key;
+    std::string expires_at;
+
+    std::int64_t part_count() const;
+    // Bytes part `n` (from 1) must have.
+    std::int64_t part_size(std::int64_t n) const;
+};
+
+struct StoredPart {
+    std::int64_t number = 0;
+    std::int64_t size = 0;
+};
+
+struct NewSession {
+    std::string context;
+    std::string name;          // cleaned
+    std::string content_type;  // cleaned
+    std::int64_t size = 0;
+    std::int64_t chunk_size = 0;
+};
+
+// The outcome of joining a session's parts: the stored file, or the parts still missing ({-1} when
+// the session's parts are lost and it cannot be repaired).
+struct Completion {
+    std::optional<StoredFile> file;
+    std::vector<std::int64_t> missing;
+};
+
+// Uploads in parts: sessions in the database, each part a file under <root>/<session id>/<n>, joined
+// into a stored file on completion. A session expires `ttl_seconds` after its last part.
+class UploadSessions {
+  public:
+    UploadSessions(std::filesystem::path root, store::Database& db, FileStore& files,
+                   std::int64_t ttl_seconds);
+
+    UploadSession create(const std::string& company_id, std::int64_t user_id, const NewSession& session);
+
+    // The caller's own session (expired ones are marked so on the way), or nothing.
+    std::optional<UploadSession> find(const std::string& company_id, std::int64_t user_id,
+                                      const std::string& id);
+
+    std::vector<StoredPart> parts(const UploadSession& session);
+
+    // Stores part `number` (its size already checked) and keeps the session alive; false when the
+    // session stopped taking parts meanwhile.
+    bool put_part(const UploadSession& session, std::int64_t number, std::string_view data);
+
+    // Joins the parts; nothing when another completion of the session is running.
+    std::optional<Completion> complete(const UploadSession& session);
+
+    void remove(const UploadSession& session);
+
+    // Frees the parts of sessions past their time; forgets long-expired sessions.
+    void prune();
+
+  private:
+    std::filesystem::path folder(const std::string& id) const;
+
+    std::filesystem::path root_;
+    store::Database& db_;
+    FileStore& files_;
+    std::int64_t ttl_;
+};
+
+}  // namespace velmo::files

@@ -1,0 +1,43 @@
+// The cabinet's core: its gate, the rights, the sidebar's sections, the addresses and the tab workspace.
+export {
+  capabilitiesStore,
+  canNavIn,
+  type CapabilitiesState,
+  type LiveFrame,
+  type LiveSubscribe,
+} from './access/capabilitiesStore';
+export { useCapabilities } from './access/useCapabilities';
+export {
+  groupRights,
+  rightGroups,
+  rightLabel,
+  rightSections,
+  type ShownRightGroup,
+} from './access/rightsVocabulary';
+export { roleLabel, roleLabels } from './access/roleLabels';
+export { routeRights, routeRightFor, refusedSection } from './access/routeRights';
+export {
+  navSections,
+  activeNavItem,
+  visibleNavSections,
+  type NavGroup,
+  type NavItem,
+} from './navigation/navSections';
+export { sectionKeyOf, sectionTitles, tabTitleOf } from './navigation/sectionKeys';
+export { headerTitleOf, headerTitles } from './navigation/headerTitles';
+export { cabinetRoutes } from './navigation/cabinetRoutes';
+export { CabinetLayout } from './gate/CabinetLayout';
+export { CabinetWorkspace } from './workspace/CabinetWorkspace';
+export {
+  WorkspaceContext,
+  useWorkspace,
+  useTabLocation,
+  usePageRouter,
+  usePageTitle,
+  usePageCounter,
+  useBreadcrumbs,
+  PageHeaderActions,
+  type PageRouter,
+  type WorkspaceContextValue,
+} from './workspace/WorkspaceContext';
+export { setNavCounter } from './frame/navCounters';

@@ -22,6 +22,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from update_test import Feed, listing, make_authority, run  # noqa: E402
+from window_test import SIGNED_IN_ENV  # noqa: E402
 from xharness import Collector, Program, Xvfb, wait_until  # noqa: E402
 
 APP = "app://localhost"
@@ -66,6 +67,16 @@ CLICK_LINK = """(function (name) {
   }
   throw new Error('no link ' + name);
 })(%s)"""
+
+# Resolves once an element matches the selector.
+SHOWN = """new Promise(function (ok, fail) {
+  var started = Date.now();
+  (function wait() {
+    if (document.querySelector(%s)) ok(true);
+    else if (Date.now() - started > 20000) fail('nothing shown: ' + document.body.innerText);
+    else setTimeout(wait, 100);
+  })();
+})"""
 
 # Presses the dialog's button of that name as a click would.
 PRESS = """(function (name) {
@@ -170,7 +181,9 @@ def main():
         with Xvfb() as xvfb:
             collector = Collector()
             proxy = ProxyRecorder()
+            # The cabinet opens for the stored account; no Service API is needed for what is checked.
             program = Program(program_path, xvfb, collector, extra_env={
+                **SIGNED_IN_ENV,
                 "VELMO_TEST_UPDATE_FEED": feed.url + "/latest.json",
                 "VELMO_TEST_UPDATE_PUBKEY": pubkey,
                 "VELMO_TEST_CA_FILE": ca,
@@ -257,7 +270,7 @@ def main():
 
                 # "В кабинет" opens the cabinet in place: the same document answers afterwards.
                 collector.run_js(login, CLICK_LINK % json.dumps("В кабинет"))
-                collector.run_js(login, TEXT_SHOWN % json.dumps("Рабочий кабинет"), timeout=30)
+                collector.run_js(login, SHOWN % json.dumps('[data-testid="cabinet-frame"]'), timeout=30)
                 check(collector.run_js(login, "location.pathname") == "/cabinet/", "not in the cabinet")
 
             try:

@@ -19,6 +19,7 @@ import threading
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_test import SIGNED_IN_ENV  # noqa: E402
 from xharness import Collector, Program, Xvfb  # noqa: E402
 
 APP = "app://localhost"
@@ -183,7 +184,9 @@ def main():
 
         with Xvfb() as xvfb:
             collector = Collector()
+            # Signed in, so the cabinet page stays instead of sending the window to sign-in.
             program = Program(program_path, xvfb, collector, extra_env={
+                **SIGNED_IN_ENV,
                 "VELMO_TEST_UPDATE_FEED": feed.url + "/latest.json",
                 "VELMO_TEST_UPDATE_PUBKEY": pubkey,
                 "VELMO_TEST_CA_FILE": ca,

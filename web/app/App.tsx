@@ -1,9 +1,19 @@
-import { lazy, Suspense, type ComponentType } from 'react';
+import { createElement, lazy, Suspense, useEffect, useRef, type ComponentType } from 'react';
 import { findRoute } from '../routes/paths';
 import { pageModules } from '../routes/pages';
+import { followHistory, inAppLocation } from '../core/navigation/inAppNavigation';
+import { useStore } from '../core/store/useStore';
 import { ToastProvider } from '../core/ui/Toast';
 
-const pages = Object.fromEntries(Object.entries(pageModules).map(([path, load]) => [path, lazy(load)]));
+// One lazy page per module loader: addresses served by the same page keep it mounted when the
+// address changes in place.
+const lazyByLoader = new Map<unknown, ComponentType>();
+const pages = Object.fromEntries(
+  Object.entries(pageModules).map(([path, load]) => {
+    if (!lazyByLoader.has(load)) lazyByLoader.set(load, lazy(load));
+    return [path, lazyByLoader.get(load)!];
+  }),
+);
 
 /** The page of an address from the route table; unknown addresses get the 404 page. */
 export function pageFor(pathname: string): ComponentType {
@@ -11,14 +21,28 @@ export function pageFor(pathname: string): ComponentType {
   return (route && pages[route.path]) || pages['/404/'];
 }
 
-// Every page folder loads this script once, so the page is chosen once per load.
-// Notices (toast.show) work on every page.
-export function App({ page: Page }: { page: ComponentType }) {
+const selectPathname = (location: { pathname: string }) => location.pathname;
+
+// Every page folder loads this script; the page follows the address when it changes in place
+// (in-app navigation, back and forward). Notices (toast.show) work on every page.
+export function App() {
+  const pathname = useStore(inAppLocation, selectPathname);
+  const Page = pageFor(pathname);
+
+  useEffect(() => followHistory(), []);
+
+  // A page that replaced another gets its own title; a page keeps charge of its title otherwise.
+  const shown = useRef(Page);
+  useEffect(() => {
+    if (shown.current === Page) return;
+    shown.current = Page;
+    const route = findRoute(window.location.pathname);
+    if (route) document.title = route.title;
+  }, [Page]);
+
   return (
     <ToastProvider>
-      <Suspense fallback={null}>
-        <Page />
-      </Suspense>
+      <Suspense fallback={null}>{createElement(Page)}</Suspense>
     </ToastProvider>
   );
 }

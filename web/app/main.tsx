@@ -1,10 +1,10 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import { App, pageFor } from './App';
+import { App } from './App';
 import '../core/ui/styles.css';
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App page={pageFor(window.location.pathname)} />
+    <App />
   </StrictMode>,
 );

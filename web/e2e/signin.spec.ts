@@ -68,7 +68,7 @@ test.describe('sign-in page', () => {
     await typeCode(page, code!);
 
     await expect(page).toHaveURL(`${server.baseUrl}/cabinet/`);
-    await expect(page.getByRole('navigation', { name: 'Разделы кабинета' })).toBeVisible();
+    await expect(page.getByTestId('cabinet-frame')).toBeVisible();
     const stored = await storedAccounts(page);
     expect(stored.sessions).toHaveLength(1);
     expect(stored.sessions[0]).toMatchObject({ company: 'demo', user: { email: admin } });

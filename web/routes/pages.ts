@@ -16,4 +16,6 @@ export const pageModules: Record<string, () => Promise<PageModule>> = {
   '/404.html': () => import('../core/errors/NotFoundPage'),
   '/server-error/': () => import('../core/errors/ServerErrorPage'),
   '/design/': () => import('../public-pages/design/DesignPage'),
+  '/desktop-preview/': () => import('../public-pages/desktop/DesktopPreviewPage'),
+  '/download/': () => import('../public-pages/download/DownloadPage'),
 };

@@ -84,6 +84,8 @@ export const pageRoutes: readonly PageRoute[] = [
   { path: '/404.html', title: 'Страница не найдена — Velmo' },
   { path: '/server-error/', title: 'Ошибка загрузки — Velmo' },
   { path: '/design/', title: 'Дизайн-система — Velmo' },
+  { path: '/desktop-preview/', title: 'Velmo' },
+  { path: '/download/', title: 'Velmo на рабочем столе' },
 ];
 
 /** The output file of a route inside the export, without a leading "/". */

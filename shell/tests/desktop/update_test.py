@@ -183,6 +183,7 @@ def main():
 
         with Xvfb() as xvfb:
             collector = Collector()
+            # Signed in, so the cabinet page stays instead of sending the window to sign-in.
             program = Program(program_path, xvfb, collector, extra_env={
                 **SIGNED_IN_ENV,
                 "VELMO_TEST_UPDATE_FEED": feed.url + "/latest.json",

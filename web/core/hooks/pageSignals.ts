@@ -1,6 +1,7 @@
 // What the page knows about its surroundings, as values views re-render on: the viewport, whether the
-// page is visible, whether the browser is online, and whether it runs inside the desktop shell.
-import { useEffect, useState, useSyncExternalStore } from 'react';
+// page is visible and whether the browser is online. Whether it runs inside the desktop program is
+// asked in core/desktop.
+import { useSyncExternalStore } from 'react';
 
 function subscribeMedia(query: string) {
   return (onChange: () => void) => {
@@ -47,20 +48,4 @@ export function useOnline(): boolean {
     () => navigator.onLine !== false,
     () => true,
   );
-}
-
-/** True inside the desktop shell, which puts its bridge object on the window. */
-export function isDesktopShell(): boolean {
-  return typeof window !== 'undefined' && ('__SHELL_INTERNALS__' in window || '__SHELL__' in window);
-}
-
-/**
- * `isDesktopShell`, evaluated once after mounting: the first render always shows the browser
- * variant, so the markup does not depend on where it is rendered first.
- */
-export function useDesktopShell(): boolean {
-  const [desktop, setDesktop] = useState(false);
-  // eslint-disable-next-line react-hooks/set-state-in-effect -- deliberately one render late, see above
-  useEffect(() => setDesktop(isDesktopShell()), []);
-  return desktop;
 }

@@ -13,6 +13,8 @@ export interface DialogProps {
   trigger?: ReactElement;
   title: ReactNode;
   description?: ReactNode;
+  /** A picture above the title, edge to edge. */
+  media?: ReactNode;
   children?: ReactNode;
   /** Buttons along the bottom edge. */
   footer?: ReactNode;
@@ -31,6 +33,7 @@ export function Dialog({
   trigger,
   title,
   description,
+  media,
   children,
   footer,
   size = 'm',
@@ -54,6 +57,7 @@ export function Dialog({
           // Without a description Radix would warn; an absent one is stated explicitly.
           {...(description ? {} : { 'aria-describedby': undefined })}
         >
+          {media && <div className={styles.media}>{media}</div>}
           <div className={styles.header}>
             <div className={styles.headings}>
               <RadixDialog.Title className={styles.title}>{title}</RadixDialog.Title>

@@ -14,6 +14,7 @@ export { ErrorState, InlineError, type FailedCallProps } from './ErrorState';
 export { FieldNote } from './Field';
 export { IconButton, type IconButtonProps } from './IconButton';
 export * from './icons';
+export { ProgressBar, type ProgressBarProps } from './ProgressBar';
 export { QrCode, qrPath, type QrCodeProps, type QrErrorLevel } from './QrCode';
 export { Select, type SelectOption, type SelectProps } from './Select';
 export { Skeleton, type SkeletonProps } from './Skeleton';

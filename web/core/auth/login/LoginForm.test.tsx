@@ -11,6 +11,7 @@ import {
   storedAccounts,
   type SentRequest,
 } from '../../../test/clientHarness';
+import { FakeShell } from '../../../test/fakeShell';
 
 type Answer = Response | Promise<Response>;
 type Routes = Record<string, (request: SentRequest) => Answer>;
@@ -413,6 +414,72 @@ describe('Yandex ID', () => {
     );
     expect(server.to('/auth/yandex')).toHaveLength(0);
     expect(window.location.search).toBe('');
+  });
+});
+
+describe('browser and desktop program', () => {
+  afterEach(() => FakeShell.remove());
+
+  it.each([
+    {
+      where: 'a browser',
+      brand: 'Velmo, на главную',
+      home: ['На сайт', '/'],
+      passkey: true,
+      legal: { base: '', target: null, rel: null },
+    },
+    {
+      where: 'the desktop program',
+      brand: 'Velmo, в кабинет',
+      home: ['В кабинет', '/cabinet/'],
+      passkey: false,
+      legal: { base: 'https://velmo.ru', target: '_blank', rel: 'noopener noreferrer' },
+    },
+  ])('in $where: header, passkey and legal links', async ({ where, brand, home, passkey, legal }) => {
+    if (where === 'the desktop program') new FakeShell().install();
+    vi.stubGlobal('scrollTo', () => {});
+    serve({});
+    const { load, user } = await openPage();
+    const homeLink = await screen.findByRole('link', { name: home[0] });
+    expect(homeLink).toHaveAttribute('href', home[1]);
+    expect(screen.getByRole('link', { name: brand })).toHaveAttribute('href', home[1]);
+    expect(screen.queryByRole('button', { name: 'Ключ доступа' }) !== null).toBe(passkey);
+    for (const [name, path] of [
+      ['Правила использования', '/legal/terms/'],
+      ['Конфиденциальность', '/legal/privacy/'],
+    ]) {
+      const link = screen.getByRole('link', { name });
+      expect(link).toHaveAttribute('href', legal.base + path);
+      expect(link.getAttribute('target')).toBe(legal.target);
+      expect(link.getAttribute('rel')).toBe(legal.rel);
+    }
+    if (!passkey) {
+      // The cabinet replaces the sign-in page without a page load.
+      const { inAppLocation } = await import('../../navigation/inAppNavigation');
+      await user.click(homeLink);
+      expect(window.location.pathname).toBe('/cabinet/');
+      expect(inAppLocation.getState().pathname).toBe('/cabinet/');
+      expect(load).not.toHaveBeenCalled();
+    }
+  });
+
+  it('accepts a Yandex ID return through the public site only inside the desktop program', async () => {
+    const methods = { yandexWeb: true, yandexClientId: 'cid', yandexRedirectUri: 'https://velmo.ru/login' };
+    serve({}, methods);
+    const browser = await openPage();
+    await browser.user.click(await screen.findByRole('button', { name: 'Яндекс ID' }));
+    await browser.user.click(screen.getByRole('button', { name: 'Войти через Яндекс ID' }));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Вход через Яндекс ID доступен на velmo.ru.');
+    expect(browser.load).not.toHaveBeenCalled();
+
+    document.body.innerHTML = '';
+    new FakeShell().install();
+    const desktop = await openPage();
+    await desktop.user.click(await screen.findByRole('button', { name: 'Яндекс ID' }));
+    await desktop.user.click(screen.getByRole('button', { name: 'Войти через Яндекс ID' }));
+    await waitFor(() => expect(desktop.load).toHaveBeenCalled());
+    const address = new URL(desktop.load.mock.calls[0][0]);
+    expect(address.searchParams.get('redirect_uri')).toBe('https://velmo.ru/login');
   });
 });
 

@@ -1,7 +1,8 @@
 // The sign-in page ("/login/"): the form with its steps, and the phone QR panel beside it.
 import { useEffect, useRef } from 'react';
 import { BrandMark, Button } from '../../ui';
-import { useDesktopShell } from '../../hooks/pageSignals';
+import { useDesktopShell } from '../../desktop/shell';
+import { InAppLink } from '../../navigation/InAppLink';
 import { buildSettings } from '../../config/buildSettings';
 import {
   CodeStep,
@@ -109,16 +110,18 @@ export default function LoginForm() {
   return (
     <div className={styles.page}>
       <header className={styles.header}>
-        <a
+        {/* Inside the desktop program the cabinet opens in place; in a browser these are plain links. */}
+        <InAppLink
           href={home}
+          inApp={desktop}
           className={styles.brandLink}
           aria-label={desktop ? 'Velmo, в кабинет' : 'Velmo, на главную'}
         >
           <BrandMark />
-        </a>
-        <a href={home} className={styles.homeLink}>
+        </InAppLink>
+        <InAppLink href={home} inApp={desktop} className={styles.homeLink}>
           {desktop ? 'В кабинет' : 'На сайт'}
-        </a>
+        </InAppLink>
       </header>
 
       <main className={styles.main}>

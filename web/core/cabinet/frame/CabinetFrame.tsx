@@ -2,6 +2,7 @@
 // later (company name, search, account menu, header tools, global dialogs) goes into its slots.
 import type { ReactNode } from 'react';
 import { useSession } from '../../auth/useSession';
+import { DesktopUpdateDialog } from '../../desktop/update/DesktopUpdateDialog';
 import { WorkspacePanes } from '../workspace/WorkspacePanes';
 import { Header } from './Header';
 import { Sidebar, type SidebarSlots } from './Sidebar';
@@ -31,6 +32,9 @@ export function CabinetFrame({ slots = {} }: { slots?: FrameSlots }) {
         </div>
       </div>
       {slots.layers}
+      {/* No updates while support staff act for the company. The document notice, once it exists,
+          sets `blocked` while it is shown. */}
+      <DesktopUpdateDialog enabled={!impersonated} />
     </div>
   );
 }

@@ -74,7 +74,7 @@ export const sectionPages: readonly SectionPage[] = [
   { path: '/cabinet/admin/', load: placeholder('Администрирование') },
   { path: '/cabinet/connect/', load: placeholder('Телеметрия') },
   { path: '/cabinet/connect/transfer/', load: placeholder('Импорт объектов и лифтов') },
-  { path: '/cabinet/profile/', load: placeholder('Профиль') },
+  { path: '/cabinet/profile/', load: () => import('../../../cabinet/admin/profile/ProfilePlaceholder') },
   { path: '/cabinet/privacy/', load: placeholder('Приватность') },
   { path: '/cabinet/sessions/', load: placeholder('Устройства') },
   { path: '/cabinet/settings/', load: placeholder('Настройки') },

@@ -4,7 +4,15 @@ import { consentApi } from '../../api/catalog/consentApi';
 import { usersApi } from '../../api/catalog/usersApi';
 import { sessionStore } from '../../auth/sessionStore';
 import { capabilitiesStore } from '../access/capabilitiesStore';
-import { subscribeLiveFrames } from '../access/liveFrames';
+import { liveChannel } from '../../live/liveChannel';
+import type { LiveSubscribe } from '../access/capabilitiesStore';
+
+/** Rights reloads ride on the one live channel of this browser and account. */
+const subscribeLive: LiveSubscribe = (handler) => {
+  const off = liveChannel.on(handler);
+  liveChannel.start();
+  return off;
+};
 
 /** The person (it replaces the stored user), the rights, and the rights' live reloads. Failures are ignored. */
 export function useAccountLoads(enabled: boolean, accountKey: string): void {
@@ -19,7 +27,7 @@ export function useAccountLoads(enabled: boolean, accountKey: string): void {
       () => undefined,
     );
     void capabilitiesStore.load();
-    capabilitiesStore.wire(subscribeLiveFrames);
+    capabilitiesStore.wire(subscribeLive);
     return () => {
       current = false;
     };

@@ -210,4 +210,47 @@ TEST(PollClientsTest, SilentClientsAreDroppedAndEachPersonKeepsABoundedNumber) {
     EXPECT_FALSE(hub.presence("b", 1).last_seen_ms.has_value());
 }
 
+// A peer that keeps what it was sent.
+class RecordingPeer : public velmo::live::Peer {
+  public:
+    using Peer::Peer;
+    void send(std::string frame) override { frames.push_back(nlohmann::json::parse(frame)); }
+    void close() override {}
+    std::vector<nlohmann::json> frames;
+};
+
+TEST(HubPresenceTest, TheCompanyHearsWhenAPersonComesAndGoesButNotEachTab) {
+    velmo::live::Hub hub;
+    auto colleague = std::make_shared<RecordingPeer>("a", 2);
+    auto stranger = std::make_shared<RecordingPeer>("b", 2);
+    hub.attach(colleague);
+    hub.attach(stranger);
+    colleague->frames.clear();
+
+    auto first_tab = std::make_shared<RecordingPeer>("a", 1);
+    auto second_tab = std::make_shared<RecordingPeer>("a", 1);
+    hub.attach(first_tab);
+    hub.attach(second_tab);  // already online: nothing new to say
+    ASSERT_EQ(colleague->frames.size(), 1u);
+    const auto& online = colleague->frames[0];
+    EXPECT_EQ(online["event"], "presence_update");
+    EXPECT_EQ(online["payload"]["user_id"], 1);
+    EXPECT_EQ(online["payload"]["online"], true);
+    EXPECT_TRUE(online["payload"]["last_seen"].is_string());
+    EXPECT_TRUE(first_tab->frames.empty());  // not told about themselves
+    EXPECT_TRUE(stranger->frames.empty());   // nor is another company
+
+    hub.detach(first_tab.get());
+    EXPECT_EQ(colleague->frames.size(), 1u);  // one tab is still open
+    // A peer that went away without detaching counts as gone at the next delivery.
+    second_tab.reset();
+    hub.to_company("a", "resource_changed", {{"resource", "tickets"}});
+    ASSERT_EQ(colleague->frames.size(), 3u);
+    EXPECT_EQ(colleague->frames[1]["event"], "resource_changed");
+    EXPECT_EQ(colleague->frames[2]["event"], "presence_update");
+    EXPECT_EQ(colleague->frames[2]["payload"]["online"], false);
+    EXPECT_FALSE(hub.presence("a", 1).online);
+    EXPECT_TRUE(stranger->frames.empty());
+}
+
 }  // namespace

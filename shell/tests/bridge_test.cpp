@@ -74,7 +74,7 @@ struct ManualExecutor {
     std::deque<std::function<void()>> runtimeJobs;
     int mainJobs = 0;
     Executor executor() {
-        return {[this](std::function<void()> job) {
+        return {[this](const std::function<void()>& job) {
                     ++mainJobs;
                     job();
                 },
@@ -187,7 +187,7 @@ TEST_F(Dispatch, PrintCurrentIsNeverTestedByTheList) {
 TEST_F(Dispatch, ChannelMessagesArriveInOrderOnceAndEndBeforeTheAnswer) {
     std::vector<std::string> batches;
     ChannelScope scope{1, "doc"};
-    hub.pull(scope, 5, [&](std::string batch) { batches.push_back(batch); });
+    hub.pull(scope, 5, [&](const std::string& batch) { batches.push_back(batch); });
     run("updater|check", "main", "app://localhost", {{"onEvent", {{"__channel", 5}}}},
         {{5, hub.open(scope, 5)}});
     manual.drain();
@@ -195,7 +195,7 @@ TEST_F(Dispatch, ChannelMessagesArriveInOrderOnceAndEndBeforeTheAnswer) {
     // The open pull took the first message; the rest wait for the next pull, end marker last.
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0], R"([{"m":{"event":"Started"}}])");
-    hub.pull(scope, 5, [&](std::string batch) { batches.push_back(batch); });
+    hub.pull(scope, 5, [&](const std::string& batch) { batches.push_back(batch); });
     ASSERT_EQ(batches.size(), 2u);
     EXPECT_EQ(batches[1], R"([{"m":{"event":"Finished"}},{"end":true}])");
     EXPECT_EQ(hub.size(), 0u);  // released after the end marker
@@ -203,7 +203,7 @@ TEST_F(Dispatch, ChannelMessagesArriveInOrderOnceAndEndBeforeTheAnswer) {
     // A denied call still ends the channels it was given.
     auto denied = hub.open(scope, 6);
     run("process|exit", "main", "app://localhost", {{"onEvent", {{"__channel", 6}}}}, {{6, denied}});
-    hub.pull(scope, 6, [&](std::string batch) { batches.push_back(batch); });
+    hub.pull(scope, 6, [&](const std::string& batch) { batches.push_back(batch); });
     EXPECT_EQ(batches.back(), R"([{"end":true}])");
 }
 
@@ -212,16 +212,16 @@ TEST(ChannelHub, DropsThePagesChannelsAndLateMessages) {
     std::vector<std::string> got;
     auto channel = hub.open({1, "old"}, 1);
     auto other = hub.open({2, "doc"}, 1);
-    hub.pull({1, "old"}, 1, [&](std::string b) { got.push_back(b); });
+    hub.pull({1, "old"}, 1, [&](const std::string& b) { got.push_back(b); });
     hub.dropView(1);
     channel->send(R"("late")");
     channel->end();
     EXPECT_TRUE(got.empty());
     // A new document of the same view gets a fresh channel, not the old one's messages.
-    hub.pull({1, "new"}, 1, [&](std::string b) { got.push_back(b); });
+    hub.pull({1, "new"}, 1, [&](const std::string& b) { got.push_back(b); });
     EXPECT_TRUE(got.empty());
     other->send("1");
-    hub.pull({2, "doc"}, 1, [&](std::string b) { got.push_back(b); });
+    hub.pull({2, "doc"}, 1, [&](const std::string& b) { got.push_back(b); });
     EXPECT_EQ(got, (std::vector<std::string>{R"([{"m":1}])"}));
 }
 

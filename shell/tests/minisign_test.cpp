@@ -75,10 +75,12 @@ TEST(Minisign, AgreesWithTheMinisignProgram) {
     std::string quiet = " >/dev/null 2>&1";
     ASSERT_EQ(std::system(("minisign -G -W -p " + p("key.pub") + " -s " + p("key.sec") + quiet).c_str()), 0);
     for (std::string legacy : {"", " -l"}) {
-        ASSERT_EQ(std::system(("minisign -S" + legacy + " -s " + p("key.sec") + " -m " + p("velmo.tar.gz") +
-                               " -x " + p("velmo.sig") + " -t 'release 1.0.5'" + quiet)
-                                  .c_str()),
-                  0);
+        std::string sign = "minisign -S" + legacy;
+        sign += " -s " + p("key.sec");
+        sign += " -m " + p("velmo.tar.gz");
+        sign += " -x " + p("velmo.sig");
+        sign += " -t 'release 1.0.5'" + quiet;
+        ASSERT_EQ(std::system(sign.c_str()), 0);
         std::string setting = encodeBase64(testing::readFile(p("key.pub")));
         std::string signature = testing::readFile(p("velmo.sig"));
         EXPECT_EQ(parseMinisignSignature(signature).prehashed, legacy.empty());

@@ -20,12 +20,12 @@ test.beforeAll(async () => {
 
 test.afterAll(() => probe?.remove());
 
-async function openSignedIn(page: Page, server: RunningServer, signIn = true) {
+async function openSignedIn(page: Page, server: RunningServer, signIn = true, as = login) {
   await page.goto(`${server.baseUrl}/`);
   if (signIn) {
     const status = await page.evaluate(
       ([l, p]) => window.velmoProbe.sessionStore.login(l, p),
-      [login, password],
+      [as, password],
     );
     expect(status).toBe('ok');
   }
@@ -190,5 +190,53 @@ test.describe('a server that refuses the WebSocket', () => {
     expect(wakes).toBeGreaterThanOrEqual(1);
     const next = await appendUpdates(request, server, page);
     await expect.poll(() => updatePts(page)).toEqual(range(start + 1, next));
+  });
+});
+
+test.describe('people of one company', () => {
+  let server: RunningServer;
+  test.beforeAll(async () => {
+    server = await startLocalServer([], probe.dir);
+  });
+  test.afterAll(async () => server?.stop());
+
+  test('see a colleague come online and go away without waiting for the next presence refresh', async ({
+    page,
+    browser,
+    request,
+  }) => {
+    await openSignedIn(page, server);
+    await startLive(page);
+    await expect(liveState(page)).toHaveText('connected ws');
+
+    const colleagueContext = await browser.newContext();
+    const colleague = await colleagueContext.newPage();
+    await openSignedIn(colleague, server, true, 'dispatcher@demo.velmo.test');
+    const token = await colleague.evaluate(() => window.velmoProbe.sessionStore.snapshot().accessToken);
+    const me = await request.get(`${server.baseUrl}/api/v1/users/me`, {
+      headers: { Authorization: `Bearer ${token}` },
+    });
+    const colleagueId = String(((await me.json()) as { id: number | string }).id);
+
+    await page.evaluate((id) => {
+      const watch = window.velmoProbe.watchPresence([id]);
+      (window as unknown as { presenceOf: () => unknown }).presenceOf = () =>
+        watch.store.getState().presence[id]?.online ?? null;
+    }, colleagueId);
+    const online = () =>
+      page.evaluate(() => (window as unknown as { presenceOf: () => unknown }).presenceOf());
+    // The refresh comes every 30 s; these waits are shorter, so only the live event can answer them.
+    await expect.poll(online, { timeout: 10_000 }).toBe(false);
+
+    await startLive(colleague);
+    await expect(liveState(colleague)).toHaveText('connected ws');
+    await expect.poll(online, { timeout: 10_000 }).toBe(true);
+
+    await colleagueContext.close();
+    await expect.poll(online, { timeout: 10_000 }).toBe(false);
+    const events = await page.evaluate(
+      () => window.velmoProbe.live.frames.filter((f) => f.event === 'presence_update').length,
+    );
+    expect(events).toBe(2);
   });
 });

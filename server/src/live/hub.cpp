@@ -4,6 +4,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "common/clock.h"
+
 namespace velmo::live {
 
 namespace {
@@ -21,36 +23,50 @@ std::string frame(const std::string& event, const nlohmann::json& payload) {
 }
 
 void Hub::attach(const std::shared_ptr<Peer>& peer) {
-    const std::lock_guard lock(mutex_);
-    peers_.push_back(Entry{peer, peer.get(), peer->company_id(), peer->user_id()});
-    const PersonKey person{peer->company_id(), peer->user_id()};
-    ++connected_[person];
-    last_seen_[person] = now_ms();
+    std::vector<PresenceChange> changes;
+    {
+        const std::lock_guard lock(mutex_);
+        peers_.push_back(Entry{peer, peer.get(), peer->company_id(), peer->user_id()});
+        const PersonKey person{peer->company_id(), peer->user_id()};
+        const std::int64_t now = now_ms();
+        if (++connected_[person] == 1) changes.push_back({person, true, now});
+        last_seen_[person] = now;
+    }
+    announce(changes);
 }
 
-void Hub::forget(std::vector<Entry>::iterator entry) {
+void Hub::forget(std::vector<Entry>::iterator entry, std::vector<PresenceChange>& changes) {
     const PersonKey person{entry->company_id, entry->user_id};
-    if (auto it = connected_.find(person); it != connected_.end() && --it->second <= 0) connected_.erase(it);
-    last_seen_[person] = now_ms();
+    const std::int64_t now = now_ms();
+    if (auto it = connected_.find(person); it != connected_.end() && --it->second <= 0) {
+        connected_.erase(it);
+        changes.push_back({person, false, now});
+    }
+    last_seen_[person] = now;
     peers_.erase(entry);
 }
 
 // Peers detach themselves when they close and in their destructors; the second call finds nothing.
 void Hub::detach(const Peer* peer) {
-    const std::lock_guard lock(mutex_);
-    const auto it =
-        std::find_if(peers_.begin(), peers_.end(), [peer](const Entry& e) { return e.raw == peer; });
-    if (it != peers_.end()) forget(it);
+    std::vector<PresenceChange> changes;
+    {
+        const std::lock_guard lock(mutex_);
+        const auto it =
+            std::find_if(peers_.begin(), peers_.end(), [peer](const Entry& e) { return e.raw == peer; });
+        if (it != peers_.end()) forget(it, changes);
+    }
+    announce(changes);
 }
 
-std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, const std::int64_t* user_id) {
+std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, const std::int64_t* user_id,
+                                               std::vector<PresenceChange>& changes) {
     std::vector<std::shared_ptr<Peer>> out;
     const std::lock_guard lock(mutex_);
     for (std::size_t i = 0; i < peers_.size();) {
         auto peer = peers_[i].peer.lock();
         if (!peer) {
             // Gone without detaching: count it as gone now.
-            forget(peers_.begin() + static_cast<std::ptrdiff_t>(i));
+            forget(peers_.begin() + static_cast<std::ptrdiff_t>(i), changes);
             continue;
         }
         const Entry& entry = peers_[i++];
@@ -62,13 +78,32 @@ std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, co
 
 void Hub::to_company(const std::string& company_id, const std::string& event, const nlohmann::json& payload) {
     const std::string text = frame(event, payload);
-    for (const auto& peer : select(company_id, nullptr)) peer->deliver(event, text);
+    std::vector<PresenceChange> changes;
+    for (const auto& peer : select(company_id, nullptr, changes)) peer->deliver(event, text);
+    announce(changes);
 }
 
 void Hub::to_user(const std::string& company_id, std::int64_t user_id, const std::string& event,
                   const nlohmann::json& payload) {
     const std::string text = frame(event, payload);
-    for (const auto& peer : select(company_id, &user_id)) peer->deliver(event, text);
+    std::vector<PresenceChange> changes;
+    for (const auto& peer : select(company_id, &user_id, changes)) peer->deliver(event, text);
+    announce(changes);
+}
+
+void Hub::announce(const std::vector<PresenceChange>& changes) {
+    for (const auto& change : changes) {
+        const auto& [company_id, user_id] = change.person;
+        const std::string text = frame(
+            "presence_update",
+            {{"user_id", user_id}, {"online", change.online}, {"last_seen", iso_instant(change.at_ms)}});
+        std::vector<PresenceChange> more;
+        for (const auto& peer : select(company_id, nullptr, more)) {
+            // The person knows they are online; their own tabs don't need waking for it.
+            if (peer->user_id() != user_id) peer->deliver("presence_update", text);
+        }
+        announce(more);
+    }
 }
 
 void Hub::close_all() {

@@ -36,7 +36,8 @@ class Peer {
 };
 
 // Delivers events to the live connections of one company, or of one user within it; never across companies.
-// It also knows who is connected, for presence.
+// It also knows who is connected, for presence: when a person's first connection opens or the last one
+// closes, the rest of the company gets a "presence_update".
 class Hub {
   public:
     void attach(const std::shared_ptr<Peer>& peer);
@@ -69,9 +70,18 @@ class Hub {
         std::int64_t user_id;
     };
     using PersonKey = std::pair<std::string, std::int64_t>;
+    struct PresenceChange {
+        PersonKey person;
+        bool online;
+        std::int64_t at_ms;
+    };
 
-    std::vector<std::shared_ptr<Peer>> select(const std::string& company_id, const std::int64_t* user_id);
-    void forget(std::vector<Entry>::iterator entry);  // with mutex_ held
+    std::vector<std::shared_ptr<Peer>> select(const std::string& company_id, const std::int64_t* user_id,
+                                              std::vector<PresenceChange>& changes);
+    // Both with mutex_ held; a person coming or going is added to `changes`.
+    void forget(std::vector<Entry>::iterator entry, std::vector<PresenceChange>& changes);
+    // Without mutex_: sends the changes to everyone else in each person's company.
+    void announce(const std::vector<PresenceChange>& changes);
 
     std::mutex mutex_;
     std::vector<Entry> peers_;

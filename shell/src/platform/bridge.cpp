@@ -203,12 +203,12 @@ void Bridge::handle(View& view, BridgeMessage message, WebKitScriptMessageReply*
     for (std::uint64_t id : message.channels) call.channels[id] = channels_.open(scope, id);
 
     Executor executor{
-        [](std::function<void()> job) { job(); },  // already on the main thread
+        [](const std::function<void()>& job) { job(); },  // already on the main thread
         [](std::function<void()> job) { runtime().post(std::move(job)); },
     };
     ShellCommands shellCommands = [this](const CommandCall& c) { return shell_.runShellCommand(c); };
     dispatchCommand(std::move(call), shell_.context().config.acl, registry_, shellCommands, executor,
-                    [deliver](CommandResult result) { deliver(answerText(result)); });
+                    [deliver](const CommandResult& result) { deliver(answerText(result)); });
 }
 
 void Bridge::answer(std::uint64_t viewId, unsigned generation, std::uint64_t replyId,

@@ -6,6 +6,7 @@ import { api } from '../../core/api/apiRequest';
 import { sessionStore } from '../../core/auth/sessionStore';
 import { useSession } from '../../core/auth/useSession';
 import { liveChannel } from '../../core/live/liveChannel';
+import { watchPresence } from '../../core/live/presence';
 import type { LiveFrame, UpdatesBatch } from '../../core/live/liveTypes';
 import { updatesSync } from '../../core/live/updatesSync';
 import { useStore } from '../../core/store/useStore';
@@ -24,6 +25,7 @@ export interface Probe {
   sessionStore: typeof sessionStore;
   liveChannel: typeof liveChannel;
   updatesSync: typeof updatesSync;
+  watchPresence: typeof watchPresence;
   live: LiveRecord;
   startLive(): void;
 }
@@ -41,6 +43,7 @@ window.velmoProbe = {
   sessionStore,
   liveChannel,
   updatesSync,
+  watchPresence,
   live,
   startLive() {
     liveChannel.on((frame) => live.frames.push(frame));

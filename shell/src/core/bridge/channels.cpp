@@ -11,7 +11,7 @@ struct Channel::State {
     ChannelHub::Waiter waiter;
 };
 
-void Channel::send(std::string message) {
+void Channel::send(const std::string& message) {
     {
         std::lock_guard lock(state_->hub->mutex_);
         if (state_->ended || state_->dropped) return;

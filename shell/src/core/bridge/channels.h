@@ -24,7 +24,7 @@ class ChannelHub;
 // Sends after the end, or after the page went away, are dropped.
 class Channel {
   public:
-    void send(std::string message);
+    void send(const std::string& message);
     void end();
 
   private:

@@ -81,7 +81,7 @@ struct AccessControlList;
 // Runs one call: family commands are tested against the list, then run where they belong; the
 // call's channels end before `respond` is called with the answer.
 void dispatchCommand(CommandCall call, const AccessControlList& acl, const CommandRegistry& registry,
-                     const ShellCommands& shellCommands, const Executor& executor, Responder respond);
+                     const ShellCommands& shellCommands, const Executor& executor, const Responder& respond);
 
 // The integer field `name` of a payload, if present and of that kind.
 std::optional<std::uint32_t> payloadRid(const nlohmann::json& payload, std::string_view name);

@@ -58,7 +58,7 @@ void finish(CommandCall& call, const Responder& respond, CommandResult result) {
 }  // namespace
 
 void dispatchCommand(CommandCall call, const AccessControlList& acl, const CommandRegistry& registry,
-                     const ShellCommands& shellCommands, const Executor& executor, Responder respond) {
+                     const ShellCommands& shellCommands, const Executor& executor, const Responder& respond) {
     if (call.command.find('|') == std::string::npos) {
         auto shared = std::make_shared<CommandCall>(std::move(call));
         executor.mainThread([shared, shellCommands, respond] {

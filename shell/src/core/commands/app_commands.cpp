@@ -36,8 +36,8 @@ Notice noticeFromOptions(const nlohmann::json& options) {
     return notice;
 }
 
-void addNotificationCommands(CommandRegistry& registry, std::function<void(Notice)> show,
-                             std::function<void(std::function<void()>)> runLater) {
+void addNotificationCommands(CommandRegistry& registry, const std::function<void(Notice)>& show,
+                             const std::function<void(std::function<void()>)>& runLater) {
     registry.add("notification|is_permission_granted",
                  {RunOn::Runtime, [](CommandCall&) { return CommandResult::success(true); }});
     registry.add("notification|request_permission",

@@ -25,7 +25,7 @@ Notice noticeFromOptions(const nlohmann::json& options);
 
 // The notification facility: permission is always granted; notify hands the notice to `show` on
 // the runtime and answers without waiting for it.
-void addNotificationCommands(CommandRegistry& registry, std::function<void(Notice)> show,
-                             std::function<void(std::function<void()>)> runLater);
+void addNotificationCommands(CommandRegistry& registry, const std::function<void(Notice)>& show,
+                             const std::function<void(std::function<void()>)>& runLater);
 
 }  // namespace velmo

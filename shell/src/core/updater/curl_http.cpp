@@ -60,8 +60,12 @@ class CurlHttpClient : public HttpClient {
         transfer.sink = &sink;
         char error[CURL_ERROR_SIZE] = {0};
         curl_slist* headers = nullptr;
-        for (auto& [name, value] : request.headers)
-            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        for (auto& [name, value] : request.headers) {
+            std::string line = name;
+            line += ": ";
+            line += value;
+            headers = curl_slist_append(headers, line.c_str());
+        }
         std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, &curl_slist_free_all);
 
         CURL* c = curl.get();

@@ -17,6 +17,9 @@ struct PlatformEntry {
 };
 
 // The release feed's latest.json.
+// The json member's destructor may allocate while it flattens nested values; running out of
+// memory there ends the program either way.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct ReleaseManifest {
     SemVer version;
     std::string versionText;  // without the leading "v"s

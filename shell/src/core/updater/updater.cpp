@@ -223,8 +223,8 @@ void installFor(const UpdaterSettings& settings, std::string_view bytes, const I
 
 }  // namespace
 
-void addUpdaterCommands(CommandRegistry& registry, std::shared_ptr<const UpdaterSettings> settings,
-                        std::shared_ptr<HttpClient> http, InstallSteps steps) {
+void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const UpdaterSettings>& settings,
+                        const std::shared_ptr<HttpClient>& http, const InstallSteps& steps) {
     registry.add("updater|check", {RunOn::Runtime, [settings, http](CommandCall& call) {
                                        auto record =
                                            checkForUpdate(*settings, checkOptionsFrom(call.payload), *http);

@@ -48,6 +48,9 @@ struct CheckOptions {
 CheckOptions checkOptionsFrom(const nlohmann::json& payload);
 
 // An offered update, held as a resource of the calling web view.
+// The json member's destructor may allocate while it flattens nested values; running out of
+// memory there ends the program either way.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 struct UpdateRecord : Resource {
     std::string currentVersion;
     std::string version;
@@ -81,8 +84,8 @@ std::string downloadUpdate(const UpdaterSettings& settings, const UpdateRecord& 
                            const std::function<void(const nlohmann::json&)>& onEvent);
 
 // updater|check, updater|download, updater|install, updater|download_and_install.
-void addUpdaterCommands(CommandRegistry& registry, std::shared_ptr<const UpdaterSettings> settings,
-                        std::shared_ptr<HttpClient> http, InstallSteps steps);
+void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const UpdaterSettings>& settings,
+                        const std::shared_ptr<HttpClient>& http, const InstallSteps& steps);
 
 inline constexpr const char* kNoReleaseText = "Could not fetch a valid release JSON from the remote";
 

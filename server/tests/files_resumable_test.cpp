@@ -269,6 +269,13 @@ TEST(ResumableExpiry, AnAbandonedSessionExpiresAndAStoppedServerResumesALiveOne)
             EXPECT_EQ(res.json()["code"], "files/upload_expired");
         }
         EXPECT_FALSE(std::filesystem::exists(data.path() / "uploads" / abandoned));
+        server.stop();
+    }
+    {
+        // The live session gets the default lifetime, so a slow restart can't expire it.
+        ServerProcess server({}, data.path());
+        HttpClient client(server.port());
+        Uploader up{client, sign_in(client, "mechanic2@demo.velmo.test").access};
         live = up.start(content, {1});
         server.stop();
     }

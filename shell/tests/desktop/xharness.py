@@ -21,6 +21,10 @@ SIGNED_IN = {"velmo-auth-v2": json.dumps({
 })}
 SIGNED_IN_ENV = {"VELMO_TEST_LOCAL_STORAGE": json.dumps(SIGNED_IN)}
 
+# Waits end as soon as what they wait for happens; their limits only matter on a busy machine, where a
+# window or a page can take several times longer than usual.
+SLACK = float(os.environ.get("VELMO_TEST_SLACK", "3"))
+
 
 class Xvfb:
     """An X server on the first free display number, for as long as the `with` block runs."""
@@ -182,7 +186,7 @@ class Collector:
             return self.inflight[page]
 
     def wait_event(self, match, timeout=20.0, after=0.0, what="event"):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * SLACK
         with self.cond:
             while True:
                 for event in self.events:
@@ -264,7 +268,7 @@ class Program:
 
 
 def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + timeout * SLACK
     while True:
         value = predicate()
         if value:

@@ -11,7 +11,8 @@ nlohmann::json parse(const std::optional<std::string>& frame) {
     return frame ? nlohmann::json::parse(*frame) : nlohmann::json();
 }
 
-// Frames until the pong of a fresh ping: everything sent to this socket before the ping was answered.
+// Frames until the pong of a fresh ping: everything sent to this socket before the ping was answered,
+// except colleagues coming online (the sockets of a test open one after another).
 std::vector<nlohmann::json> frames_before_pong(LiveClient& socket, int id) {
     socket.send(nlohmann::json{{"event", "ping"}, {"payload", {{"id", id}}}}.dump());
     std::vector<nlohmann::json> frames;
@@ -22,7 +23,7 @@ std::vector<nlohmann::json> frames_before_pong(LiveClient& socket, int id) {
             return frames;
         }
         if (frame["event"] == "pong" && frame["payload"]["id"] == id) return frames;
-        frames.push_back(frame);
+        if (frame["event"] != "presence_update") frames.push_back(frame);
     }
 }
 

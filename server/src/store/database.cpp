@@ -34,7 +34,25 @@ std::optional<std::string> Row::optional_text(std::size_t column) const {
     return text(column);
 }
 
+namespace {
+
+// A statement that can only read: one SELECT (a WITH … could end in a write).
+bool plain_select(std::string_view sql) {
+    const auto start = sql.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos || sql.size() - start < 6) return false;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const char c = sql[start + i];
+        if ((c & ~0x20) != "SELECT"[i]) return false;
+    }
+    return sql.find(';') == std::string_view::npos;
+}
+
+}  // namespace
+
 std::vector<Row> Database::query(std::string_view sql, const std::vector<Value>& params) {
+    if (tx_owner_.load() != std::this_thread::get_id() && plain_select(sql)) {
+        if (auto rows = do_read(sql, params)) return std::move(*rows);
+    }
     const std::lock_guard lock(mutex_);
     return do_query(sql, params, nullptr);
 }
@@ -65,11 +83,13 @@ void Database::run_script(std::string_view sql) {
 Database::Transaction::Transaction(Database& db) : db_(db), lock_(db.mutex_), depth_(db.depth_) {
     db_.do_script(depth_ == 0 ? std::string("BEGIN IMMEDIATE") : "SAVEPOINT sp" + std::to_string(depth_));
     ++db_.depth_;
+    if (depth_ == 0) db_.tx_owner_ = std::this_thread::get_id();
 }
 
 Database::Transaction::~Transaction() {
     if (done_) return;
     --db_.depth_;
+    if (depth_ == 0) db_.tx_owner_ = std::thread::id();
     try {
         db_.do_script(depth_ == 0 ? std::string("ROLLBACK")
                                   : "ROLLBACK TO sp" + std::to_string(depth_) + "; RELEASE sp" +
@@ -81,6 +101,7 @@ Database::Transaction::~Transaction() {
 void Database::Transaction::commit() {
     db_.do_script(depth_ == 0 ? std::string("COMMIT") : "RELEASE sp" + std::to_string(depth_));
     --db_.depth_;
+    if (depth_ == 0) db_.tx_owner_ = std::thread::id();
     done_ = true;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -29,8 +31,9 @@ class Row {
 };
 
 // The storage interface: SQL text with bound values only (never values spliced into the text), so
-// outside input cannot change what a statement does. One connection, used by one thread at a time;
-// a transaction holds it until it ends.
+// outside input cannot change what a statement does. Writes go through one connection, used by one
+// thread at a time; a transaction holds it until it ends. A plain SELECT outside a transaction of its
+// own thread may be answered by a reader connection instead, so that reads don't queue behind writes.
 class Database {
   public:
     virtual ~Database() = default;
@@ -67,10 +70,17 @@ class Database {
                                       std::int64_t* changes) = 0;
     virtual std::int64_t do_last_insert_id() = 0;
     virtual void do_script(std::string_view sql) = 0;
+    // A read-only statement on a connection of its own; nullopt when there is none to use.
+    virtual std::optional<std::vector<Row>> do_read(std::string_view /*sql*/,
+                                                    const std::vector<Value>& /*params*/) {
+        return std::nullopt;
+    }
 
   private:
     std::recursive_mutex mutex_;
     int depth_ = 0;  // open transactions, guarded by mutex_
+    // The thread inside a transaction: its reads must see its own uncommitted writes.
+    std::atomic<std::thread::id> tx_owner_{};
 };
 
 }  // namespace velmo::store

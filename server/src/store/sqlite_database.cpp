@@ -23,26 +23,31 @@ struct StatementReset {
 
 }  // namespace
 
-SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool read_only) {
+    const int flags =
+        (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
-    do_script(
-        "PRAGMA journal_mode = WAL;"
-        "PRAGMA synchronous = NORMAL;"
-        "PRAGMA foreign_keys = ON;");
+    if (read_only) {
+        script("PRAGMA foreign_keys = ON;");
+    } else {
+        script(
+            "PRAGMA journal_mode = WAL;"
+            "PRAGMA synchronous = NORMAL;"
+            "PRAGMA foreign_keys = ON;");
+    }
 }
 
-SqliteDatabase::~SqliteDatabase() {
+SqliteConnection::~SqliteConnection() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
 }
 
-sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
+sqlite3_stmt* SqliteConnection::prepared(std::string_view sql) {
     const std::string key(sql);
     if (const auto it = statements_.find(key); it != statements_.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
@@ -54,8 +59,8 @@ sqlite3_stmt* SqliteDatabase::prepared(std::string_view sql) {
     return stmt;
 }
 
-std::vector<Row> SqliteDatabase::do_query(std::string_view sql, const std::vector<Value>& params,
-                                          std::int64_t* changes) {
+std::vector<Row> SqliteConnection::run(std::string_view sql, const std::vector<Value>& params,
+                                       std::int64_t* changes) {
     sqlite3_stmt* stmt = prepared(sql);
     const StatementReset reset{stmt};
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(stmt)) {
@@ -77,11 +82,12 @@ std::vector<Row> SqliteDatabase::do_query(std::string_view sql, const std::vecto
         if (rc != SQLITE_OK) fail(db_, "bind failed");
     }
     std::vector<Row> rows;
-    const int columns = sqlite3_column_count(stmt);
     while (true) {
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) fail(db_, "statement failed");
+        // Counted after the step: a schema change makes the step prepare the statement again.
+        const int columns = sqlite3_column_count(stmt);
         std::vector<Value> values;
         values.reserve(columns);
         for (int c = 0; c < columns; ++c) {
@@ -107,9 +113,9 @@ std::vector<Row> SqliteDatabase::do_query(std::string_view sql, const std::vecto
     return rows;
 }
 
-std::int64_t SqliteDatabase::do_last_insert_id() { return sqlite3_last_insert_rowid(db_); }
+std::int64_t SqliteConnection::last_insert_id() { return sqlite3_last_insert_rowid(db_); }
 
-void SqliteDatabase::do_script(std::string_view sql) {
+void SqliteConnection::script(std::string_view sql) {
     const std::string text(sql);
     char* error = nullptr;
     if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -117,6 +123,37 @@ void SqliteDatabase::do_script(std::string_view sql) {
         sqlite3_free(error);
         throw std::runtime_error("script failed: " + message);
     }
+}
+
+SqliteDatabase::SqliteDatabase(const std::filesystem::path& file) : file_(file), writer_(file, false) {}
+
+SqliteDatabase::~SqliteDatabase() = default;
+
+std::vector<Row> SqliteDatabase::do_query(std::string_view sql, const std::vector<Value>& params,
+                                          std::int64_t* changes) {
+    return writer_.run(sql, params, changes);
+}
+
+std::int64_t SqliteDatabase::do_last_insert_id() { return writer_.last_insert_id(); }
+
+void SqliteDatabase::do_script(std::string_view sql) { writer_.script(sql); }
+
+std::optional<std::vector<Row>> SqliteDatabase::do_read(std::string_view sql,
+                                                        const std::vector<Value>& params) {
+    std::unique_ptr<SqliteConnection> reader;
+    {
+        const std::lock_guard lock(readers_mutex_);
+        if (!idle_readers_.empty()) {
+            reader = std::move(idle_readers_.back());
+            idle_readers_.pop_back();
+        }
+    }
+    // As many readers as reads ever ran at once: a handful for the server's threads.
+    if (!reader) reader = std::make_unique<SqliteConnection>(file_, true);
+    auto rows = reader->run(sql, params, nullptr);
+    const std::lock_guard lock(readers_mutex_);
+    idle_readers_.push_back(std::move(reader));
+    return rows;
 }
 
 }  // namespace velmo::store

@@ -27,7 +27,7 @@ TEST(SqliteDatabaseTest, ReadsDontWaitForAnotherThreadsTransactionNorSeeItsWrite
         auto tx = db.transaction();
         db.execute("INSERT INTO things (name) VALUES (?)", {std::string("pending")});
         // The transaction's own reads see what it wrote, though nothing is committed yet.
-        const auto own = names();
+        auto own = names();
         written.set_value();
         release.get_future().wait();
         tx.commit();

@@ -54,6 +54,14 @@ std::optional<std::string> serveShellCommand(Shell& shell, std::string_view comm
 
 Shell::Shell(ShellBuilder builder, AppContext context)
     : builder_(std::move(builder)), context_(std::move(context)), bridge_(std::make_unique<Bridge>(*this)) {
+    // The application's own start-up would end the process with status 1 when there is no display;
+    // checked here, it is a start-up failure like any other.
+    if (!gtk_init_check(nullptr, nullptr)) {
+        const char* display = gdk_get_display_arg_name();
+        if (!display) display = g_getenv("DISPLAY");  // only to name it in the message
+        throw std::runtime_error(std::string("cannot open display") +
+                                 (display ? std::string(": ") + display : ""));
+    }
     // Several copies may run at once (tests, a second user session); windows are per process.
     app_ = gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     if (!app_) throw std::runtime_error("the application object could not be created");

@@ -9,6 +9,8 @@ window manager obeys. The test build's pages report to a loopback collector and 
 import argparse
 import json
 import os
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -406,6 +408,22 @@ def test_quit_with_several_windows(xvfb, collector, binary):
         program.stop()
 
 
+def test_no_display(binary):
+    # A display number with no X server behind it (no socket, no lock file).
+    free = next(n for n in range(500, 600)
+                if not os.path.exists("/tmp/.X11-unix/X%d" % n) and not os.path.exists("/tmp/.X%d-lock" % n))
+    home = tempfile.mkdtemp(prefix="velmo-desktop-")
+    try:
+        env = {"HOME": home, "PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": ":%d" % free}
+        run = subprocess.run([os.path.abspath(binary)], env=env, cwd=home, capture_output=True, text=True,
+                             timeout=60)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+    check(run.returncode == 101, "a start without a display should exit with 101, got %s" % run.returncode)
+    lines = [l for l in run.stderr.splitlines() if l.startswith("error while running the application: ")]
+    check(lines and "cannot open display: :%d" % free in lines[0], "stderr: %r" % run.stderr)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -428,6 +446,11 @@ def main():
             print("FAIL " + name + ": " + str(e), flush=True)
             traceback.print_exc()
             raise
+
+    try:
+        step("no display: a start-up failure with status 101 and the reason", test_no_display, args.program)
+    except Exception:
+        pass  # reported; the window steps run regardless
 
     with Xvfb() as xvfb:
         collector = Collector()
@@ -466,7 +489,7 @@ def main():
     failed = sum(1 for _, e in results if e)
     print("screenshots: " + artifacts)
     print("%d passed, %d failed" % (len(results) - failed, failed))
-    return 1 if failed or len(results) < 10 else 0
+    return 1 if failed or len(results) < 11 else 0
 
 
 if __name__ == "__main__":

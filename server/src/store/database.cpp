@@ -36,7 +36,9 @@ std::optional<std::string> Row::optional_text(std::size_t column) const {
 
 namespace {
 
-// A statement that can only read: one SELECT (a WITH … could end in a write).
+// A statement that can only read: one SELECT (a WITH … could end in a write). Such a SELECT may run on
+// a reader, so the writer's own state (changes(), last_insert_rowid()) is read through execute()'s count
+// and last_insert_id() instead.
 bool plain_select(std::string_view sql) {
     const auto start = sql.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos || sql.size() - start < 6) return false;

@@ -58,7 +58,7 @@ void Hub::detach(const Peer* peer) {
     announce(changes);
 }
 
-std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, const std::int64_t* user_id,
+std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, const Wanted& wanted,
                                                std::vector<PresenceChange>& changes) {
     std::vector<std::shared_ptr<Peer>> out;
     const std::lock_guard lock(mutex_);
@@ -69,40 +69,40 @@ std::vector<std::shared_ptr<Peer>> Hub::select(const std::string& company_id, co
             forget(peers_.begin() + static_cast<std::ptrdiff_t>(i), changes);
             continue;
         }
-        const Entry& entry = peers_[i++];
-        if (entry.company_id == company_id && (!user_id || entry.user_id == *user_id))
-            out.push_back(std::move(peer));
+        ++i;
+        if (peer->company_id() == company_id && wanted(*peer)) out.push_back(std::move(peer));
     }
     return out;
 }
 
-void Hub::to_company(const std::string& company_id, const std::string& event, const nlohmann::json& payload) {
-    const std::string text = frame(event, payload);
+void Hub::send(const std::string& company_id, const Wanted& wanted, const std::string& event,
+               const std::string& text) {
     std::vector<PresenceChange> changes;
-    for (const auto& peer : select(company_id, nullptr, changes)) peer->deliver(event, text);
+    for (const auto& peer : select(company_id, wanted, changes)) peer->deliver(event, text);
     announce(changes);
+}
+
+void Hub::to_company(const std::string& company_id, const std::string& event, const nlohmann::json& payload) {
+    send(
+        company_id, [](const Peer&) { return true; }, event, frame(event, payload));
 }
 
 void Hub::to_user(const std::string& company_id, std::int64_t user_id, const std::string& event,
                   const nlohmann::json& payload) {
-    const std::string text = frame(event, payload);
-    std::vector<PresenceChange> changes;
-    for (const auto& peer : select(company_id, &user_id, changes)) peer->deliver(event, text);
-    announce(changes);
+    send(
+        company_id, [user_id](const Peer& peer) { return peer.user_id() == user_id; }, event,
+        frame(event, payload));
 }
 
 void Hub::announce(const std::vector<PresenceChange>& changes) {
     for (const auto& change : changes) {
         const auto& [company_id, user_id] = change.person;
-        const std::string text = frame(
-            "presence_update",
-            {{"user_id", user_id}, {"online", change.online}, {"last_seen", iso_instant(change.at_ms)}});
-        std::vector<PresenceChange> more;
-        for (const auto& peer : select(company_id, nullptr, more)) {
-            // The person knows they are online; their own tabs don't need waking for it.
-            if (peer->user_id() != user_id) peer->deliver("presence_update", text);
-        }
-        announce(more);
+        const nlohmann::json payload{
+            {"user_id", user_id}, {"online", change.online}, {"last_seen", iso_instant(change.at_ms)}};
+        // The person knows they are online; their own tabs don't need waking for it.
+        send(
+            company_id, [user_id = user_id](const Peer& peer) { return peer.user_id() != user_id; },
+            "presence_update", frame("presence_update", payload));
     }
 }
 

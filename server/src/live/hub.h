@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,11 +77,17 @@ class Hub {
         std::int64_t at_ms;
     };
 
-    std::vector<std::shared_ptr<Peer>> select(const std::string& company_id, const std::int64_t* user_id,
+    using Wanted = std::function<bool(const Peer&)>;
+
+    // The company's live peers that `wanted` accepts; peers found gone are forgotten into `changes`.
+    std::vector<std::shared_ptr<Peer>> select(const std::string& company_id, const Wanted& wanted,
                                               std::vector<PresenceChange>& changes);
-    // Both with mutex_ held; a person coming or going is added to `changes`.
+    // With mutex_ held; a person going away is added to `changes`.
     void forget(std::vector<Entry>::iterator entry, std::vector<PresenceChange>& changes);
-    // Without mutex_: sends the changes to everyone else in each person's company.
+    // Without mutex_: the frame to the wanted peers, then whatever presence changes that turned up.
+    void send(const std::string& company_id, const Wanted& wanted, const std::string& event,
+              const std::string& text);
+    // Without mutex_: each change to everyone else in the person's company.
     void announce(const std::vector<PresenceChange>& changes);
 
     std::mutex mutex_;

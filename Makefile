@@ -9,6 +9,8 @@ LOCAL_API_ORIGIN ?= http://127.0.0.1:8787
 # ccache hits across clones and worktrees: paths inside the checkout are hashed relative to it.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
+# The Node that scripts/bootstrap installs when the system's is older than the web build needs.
+export PATH := $(CURDIR)/.tools/node/bin:$(PATH)
 
 .PHONY: all bootstrap build web cpp test test-cpp test-web test-e2e run lint bench clean
 

@@ -4,9 +4,11 @@ import { readFileSync } from 'node:fs';
 import { performance } from 'node:perf_hooks';
 
 const [base, token, company, pid] = process.argv.slice(2);
-const sockets = Number(process.env.BENCH_SOCKETS ?? 100);
-const rounds = Number(process.env.BENCH_ROUNDS ?? 50);
-const idleSockets = Number(process.env.BENCH_IDLE_SOCKETS ?? 1000);
+// BENCH_QUICK: a few sockets and changes, only to show that the benchmark still runs.
+const quick = Boolean(process.env.BENCH_QUICK);
+const sockets = Number(process.env.BENCH_SOCKETS ?? (quick ? 5 : 100));
+const rounds = Number(process.env.BENCH_ROUNDS ?? (quick ? 3 : 50));
+const idleSockets = Number(process.env.BENCH_IDLE_SOCKETS ?? (quick ? 20 : 1000));
 const wsUrl = `${base.replace(/^http/, 'ws')}/ws`;
 
 function open() {
@@ -53,7 +55,13 @@ for (let round = 0; round < rounds; round++) {
   arrivals = [];
   t0 = performance.now();
   await append();
-  while (arrivals.length < sockets) await sleep(1);
+  const deadline = performance.now() + 30_000;
+  while (arrivals.length < sockets) {
+    if (performance.now() > deadline) {
+      throw new Error(`round ${round}: ${arrivals.length} of ${sockets} sockets got the change`);
+    }
+    await sleep(1);
+  }
   latencies.push(...arrivals);
 }
 for (const ws of open100) ws.close();

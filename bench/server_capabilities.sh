@@ -2,11 +2,17 @@
 # The local Service API under loopback load (wrk): GET /api/v1/users/me/capabilities with a bearer token
 # (token check, storage reads, JSON) against the same server's fixed in-memory answer on /healthz (the
 # framework's own ceiling). Prints requests per second and p99 latency of both and their ratios.
+# BENCH_QUICK=1: one second and a few connections each.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 server="$root/build/bin/velmo-server"
-duration=${BENCH_SECONDS:-5}
-connections=${BENCH_CONNECTIONS:-32}
+if [ -n "${BENCH_QUICK:-}" ]; then
+  duration=${BENCH_SECONDS:-1}
+  connections=${BENCH_CONNECTIONS:-4}
+else
+  duration=${BENCH_SECONDS:-5}
+  connections=${BENCH_CONNECTIONS:-32}
+fi
 
 if [ ! -x "$server" ]; then echo "server_capabilities: build/bin/velmo-server is not built"; exit 1; fi
 command -v wrk >/dev/null || { echo "server_capabilities: wrk is missing (scripts/bootstrap installs it)"; exit 1; }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,24 @@ int main() {
         auto answer = velmo::answerAppRequest(table, url);
         sink = sink + answer.body.size();
     };
-    serve();
+    // Both sides must give the file itself, or the figures compare nothing.
+    auto first = velmo::answerAppRequest(table, url);
     decodeOnly();
-    int reps = std::max(3, static_cast<int>(20'000'000 / std::max<std::size_t>(largest->size, 1)));
+    if (first.status != 200 || first.body.size() != plain.size() ||
+        !std::equal(plain.begin(), plain.end(), first.body.begin(), first.body.end(),
+                    [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+        std::printf("the scheme handler answered %d with %zu bytes, not the file\n", first.status,
+                    first.body.size());
+        return 1;
+    }
+    // BENCH_QUICK: one pass of each, only to show the benchmark still runs.
+    const char* quickEnv = std::getenv("BENCH_QUICK");
+    const bool quick = quickEnv && *quickEnv;
+    int reps = quick ? 1 : std::max(3, static_cast<int>(20'000'000 / std::max<std::size_t>(largest->size, 1)));
+    const int rounds = quick ? 1 : 7;
     // Interleaved rounds, so both sides see the same machine load.
     double base = 1e100, handler = 1e100;
-    for (int round = 0; round < 7; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         base = std::min(base, bestOf(1, reps, decodeOnly));
         handler = std::min(handler, bestOf(1, reps, serve));
     }

@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { Page } from '@playwright/test';
 import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLocalServer, type RunningServer } from './harness/localServer';
 
 // The cabinet against its own local Service API with the test control routes, so that tests may
 // suspend companies and change people without disturbing the suite's shared server.
@@ -28,8 +27,6 @@ async function expectSameDocument(page: Page) {
 }
 
 test.describe('cabinet', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
   let server: RunningServer;
   let base: string;
 

@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page, WebSocket } from '@playwright/test';
 import { buildProbe } from './harness/probeBuild';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLocalServer, type RunningServer } from './harness/localServer';
 
 // The live channel against the local Service API: each group starts its own server with the test
 // switches (--test-control appends updates; --refuse-websocket makes clients long-poll).
@@ -10,8 +9,6 @@ const login = 'admin@demo.velmo.test';
 const password = 'velmo-demo';
 
 let probe: Awaited<ReturnType<typeof buildProbe>>;
-
-test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
 
 test.beforeAll(async () => {
   test.setTimeout(120_000);

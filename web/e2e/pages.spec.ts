@@ -1,11 +1,7 @@
-import { existsSync } from 'node:fs';
 import { signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary } from './harness/localServer';
 
 test.describe('with a signed-in account', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
   test.beforeEach(async ({ page, server }) => {
     await signInToCabinet(page, server.baseUrl, 'dispatcher@demo.velmo.test');
   });

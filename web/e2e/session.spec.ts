@@ -1,7 +1,6 @@
-import { existsSync } from 'node:fs';
 import { buildProbe } from './harness/probeBuild';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLocalServer, type RunningServer } from './harness/localServer';
 
 // The renewal test needs access tokens that expire within the test, so it runs its own server with a
 // short token lifetime instead of the suite's shared one, which other tests use for minutes.
@@ -10,8 +9,6 @@ const demoLogin = 'admin@demo.velmo.test';
 const demoPassword = 'velmo-demo';
 
 test.describe('session store against the local Service API', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
   let server: RunningServer;
   let probe: Awaited<ReturnType<typeof buildProbe>>;
 

@@ -1,7 +1,6 @@
 import { createHash } from 'node:crypto';
-import { existsSync } from 'node:fs';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLocalServer, type RunningServer } from './harness/localServer';
 
 // Yandex ID and MAX cannot be reached from here. The server's stand-ins (--test-providers) keep their
 // contract, and the provider's own page is replaced at the browser boundary: the authorisation page of
@@ -12,8 +11,6 @@ const twoCompanies = 'manager@demo.velmo.test';
 const base64url = (data: string | Buffer) => Buffer.from(data).toString('base64url');
 
 test.describe('outside sign-in providers', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
   let server: RunningServer;
   test.beforeAll(async () => {
     server = await startLocalServer(['--test-control', '--test-providers']);

@@ -1,7 +1,6 @@
-import { existsSync } from 'node:fs';
 import type { Page } from '@playwright/test';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLocalServer, type RunningServer } from './harness/localServer';
 import { outboxFiles, readOutbox, waitForMail } from './harness/outbox';
 import { totpCode } from './harness/totp';
 
@@ -13,8 +12,6 @@ const twoCompanies = 'manager@demo.velmo.test';
 const withTotp = 'chief@demo.velmo.test';
 
 test.describe('sign-in page', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
   let server: RunningServer;
   test.beforeAll(async () => {
     server = await startLocalServer(['--test-control']);

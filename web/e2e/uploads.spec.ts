@@ -1,9 +1,8 @@
-import { existsSync } from 'node:fs';
 import type { Page } from '@playwright/test';
 import { buildProbe } from './harness/probeBuild';
 import { expect, test } from './harness/fixtures';
 import { startLossyProxy, type LossyProxy } from './harness/lossyProxy';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLocalServer, type RunningServer } from './harness/localServer';
 
 // Uploads of the real client modules (the upload probe page) to a local Service API of their own.
 const demoLogin = 'admin@demo.velmo.test';
@@ -41,8 +40,6 @@ async function expectStoredIntact(page: Page, key: string | undefined) {
 const count = (lines: string[], pattern: RegExp) => lines.filter((l) => pattern.test(l)).length;
 
 test.describe('uploads against the local Service API', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
   let probe: Awaited<ReturnType<typeof buildProbe>>;
   test.beforeAll(async () => {
     test.setTimeout(120_000);

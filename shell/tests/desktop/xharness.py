@@ -78,6 +78,11 @@ class Xvfb:
         self.run("xdotool", "windowfocus", "--sync", wid)
         self.run("xdotool", "key", "--clearmodifiers", keys)
 
+    def type_text(self, wid, text):
+        """Gives the window the keyboard focus, then types the text key by key."""
+        self.run("xdotool", "windowfocus", "--sync", wid)
+        self.run("xdotool", "type", "--clearmodifiers", "--delay", "20", text)
+
     def screenshot(self, path):
         result = self.run("import", "-window", "root", "-depth", "8", path)
         if result.returncode != 0:

@@ -3,7 +3,6 @@ import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { startStaticServer } from './staticServer';
 
 export const repoRoot = resolve(import.meta.dirname, '../../..');
 export const serverBinary = join(repoRoot, 'build/bin/velmo-server');
@@ -33,29 +32,18 @@ export function freePort(): Promise<number> {
 
 /**
  * Starts the local Service API on a free loopback port with a fresh data folder, serving the web
- * export (or another built page folder) from the same origin. Without a built server, a static
- * server stands in for the pages.
+ * export (or another built page folder) from the same origin. A missing server binary is an error:
+ * the suite never runs without the API it tests.
  */
 export async function startLocalServer(
   extraArgs: string[] = [],
   webDir: string = webExport,
 ): Promise<RunningServer> {
+  if (!existsSync(serverBinary)) {
+    throw new Error(`the local Service API is not built: ${serverBinary} is missing (run make build)`);
+  }
   if (!existsSync(join(webDir, 'index.html'))) throw new Error(`web export missing: ${webDir}`);
   const dataDir = mkdtempSync(join(tmpdir(), 'velmo-e2e-'));
-  if (!existsSync(serverBinary)) {
-    const stat = await startStaticServer(webDir);
-    return {
-      baseUrl: stat.baseUrl,
-      dataDir,
-      stop: async () => {
-        await stat.stop();
-        rmSync(dataDir, { recursive: true, force: true });
-      },
-      restart: async () => {
-        throw new Error('a static server cannot be restarted');
-      },
-    };
-  }
   const port = await freePort();
   const args = ['--host', '127.0.0.1', '--port', String(port), '--data', dataDir, '--seed', 'demo'];
   args.push('--web', webDir, ...extraArgs);

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The desktop program against the real local Service API under Xvfb: velmo-server with the demo
 seed on the port the test build's web export calls, the program in a fresh HOME (no account stored),
-sign-in by password typed into the window, then the cabinet with the signed-in person and the
-sidebar sections of that person's role as the server grants them.
+sign-in by password typed into the window, then the cabinet, signed in as that person, with the
+sidebar sections of the person's role as the server grants them.
 
 The sections are checked for a mechanic: before the server's rights arrive the sidebar shows every
 section, so sections missing afterwards show that the rights came from the server.
@@ -71,6 +71,8 @@ def loopback_port(origin):
 
 def require_free(port):
     with socket.socket() as s:
+        # As the server binds: connections of an earlier run waiting out their close do not count.
+        s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         try:
             s.bind(("127.0.0.1", port))
         except OSError:
@@ -134,9 +136,9 @@ def sign_in(xvfb, collector, program):
         poll(collector, page, "var f = (function () { %s })(); if (f) f.focus(); return f && document.activeElement === f;"
              % (FIELD % json.dumps(label)), "field '%s'" % label)
         xvfb.type_text(wid, text)
-        typed = poll(collector, page, "var f = (function () { %s })(); return f && f.value;" % (FIELD % json.dumps(label)),
-                     "text in '%s'" % label)
-        check(typed == text, "'%s' holds %r" % (label, typed))
+        # The keys reach the page a moment after xdotool returns.
+        poll(collector, page, "var f = (function () { %s })(); return f && f.value === %s;"
+             % (FIELD % json.dumps(label), json.dumps(text)), "the typed text in '%s'" % label)
     submitted = time.monotonic()
     xvfb.press(wid, "Return")
     return collector.wait_load(APP + "/cabinet/", timeout=30, after=submitted)["id"]
@@ -144,10 +146,15 @@ def sign_in(xvfb, collector, program):
 
 def cabinet_of_the_person(xvfb, collector, server, page, artifacts):
     sections = poll(collector, page, """var nav = document.querySelector('nav[aria-label="Разделы кабинета"]');
-      if (!nav || document.body.innerText.indexOf(%s) < 0) return null;
+      if (!nav) return null;
       var names = Array.prototype.map.call(nav.querySelectorAll('a'), function (a) { return a.textContent.trim(); });
-      return names.indexOf(%s) < 0 ? names : null;""" % (json.dumps(PERSON), json.dumps(HIDDEN[0])),
-                    "the cabinet of %s with the sections of a mechanic" % PERSON)
+      return names.indexOf(%s) < 0 ? names : null;""" % json.dumps(HIDDEN[0]),
+                    "the sidebar with the sections of a mechanic")
+    # The account the page keeps is the one this server issued.
+    stored = json.loads(collector.run_js(page, "localStorage.getItem('velmo-auth-v2')") or "{}")
+    active = [a for a in stored.get("sessions", []) if a.get("id") == stored.get("activeId")]
+    check(len(active) == 1 and active[0]["user"].get("name") == PERSON and active[0]["company"] == "demo"
+          and active[0]["accessToken"], "the stored account is %r" % stored)
     check(location(collector, page) == "/cabinet/", "left the cabinet")
     for name in SHOWN:
         check(any(s.startswith(name) for s in sections), "section %r missing from %s" % (name, sections))

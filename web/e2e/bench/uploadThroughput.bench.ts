@@ -4,10 +4,10 @@ import { startLocalServer } from '../harness/localServer';
 
 // Throughput of one 64 MiB file over loopback through the real client in Chromium: resumable (parts,
 // three at once) against plain (one multipart request). Rounds alternate the order; medians are compared.
-// BENCH_QUICK: one small round, only to show that the benchmark still runs.
+// BENCH_QUICK: one round of a file just over one part, only to show that the benchmark still runs.
 const quick = Boolean(process.env.BENCH_QUICK);
 const MiB = 1024 * 1024;
-const size = (quick ? 1 : 64) * MiB;
+const size = (quick ? 9 : 64) * MiB;
 const rounds = quick ? 1 : 3;
 
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -44,8 +44,9 @@ std::string store_in_parts(HttpClient& client, const std::string& token, const s
     const std::string id = init.json()["sessionId"];
     const Headers headers{{"Authorization", "Bearer " + token}, {"Content-Type", "application/octet-stream"}};
     for (std::size_t n = 0; n * part < data.size(); ++n) {
-        const auto res = client.request("PUT", "/api/v1/upload/resumable/" + id + "/parts/" + std::to_string(n + 1),
-                                        data.substr(n * part, part), headers);
+        const auto res =
+            client.request("PUT", "/api/v1/upload/resumable/" + id + "/parts/" + std::to_string(n + 1),
+                           data.substr(n * part, part), headers);
         if (res.status != 200) throw std::runtime_error("part failed: " + res.body);
     }
     const auto done =
@@ -91,7 +92,7 @@ TEST_F(FilesStreamingTest, HeadAndRangesOfAFileOfManyBlocksAnswerTheRightBytes) 
         std::size_t first, count;
     };
     for (const auto& c : std::vector<Case>{
-             {"bytes=262140-262150", 262140, 11},    // across the edge of a read block
+             {"bytes=262140-262150", 262140, 11},  // across the edge of a read block
              {"bytes=1000000-2999999", 1000000, 2000000},
              {"bytes=-700000", data.size() - 700000, 700000},
              {"bytes=3145000-", 3145000, data.size() - 3145000},

@@ -1,12 +1,13 @@
 // Forms received to disk as they arrive: the same parts whatever the sizes of the pieces the network
 // delivers (a separator cut in two included), malformed forms noticed, and no file left behind.
+#include "http/form_spool.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "common/crypto.h"
-#include "http/form_spool.h"
 #include "support/server_process.h"
 
 using namespace velmo;
@@ -50,7 +51,8 @@ TEST(FormSpool, GivesTheSamePartsWhateverPiecesTheBodyArrivesIn) {
     const std::string body = form_body(content);
     for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, body.size()}) {
         http::FormSpool spool(dir.path(), kBoundary);
-        for (std::size_t at = 0; at < body.size(); at += piece) spool.feed(std::string_view(body).substr(at, piece));
+        for (std::size_t at = 0; at < body.size(); at += piece)
+            spool.feed(std::string_view(body).substr(at, piece));
         ASSERT_TRUE(spool.complete()) << piece;
         EXPECT_FALSE(spool.failed());
         auto& parts = spool.parts();

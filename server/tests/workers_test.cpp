@@ -19,7 +19,8 @@ TEST(Workers, AHeldHandlerLeavesTheServerAnswering) {
     std::thread holder([&, port = server.port()] {
         held = HttpClient(port).send_json("POST", "/api/v1/_test/hold", json::object());
     });
-    for (int i = 0; i < 500 && holding() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && holding() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(holding(), 1);
 
     EXPECT_EQ(client.get("/healthz").status, 200);

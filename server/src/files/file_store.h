@@ -33,7 +33,8 @@ class FileStore {
     // SHA-256: synced and moved into place, no copy.
     StoredFile save_received(const std::string& company_id, std::int64_t user_id, const std::string& context,
                              std::string_view name, std::string_view content_type,
-                             const std::filesystem::path& received, std::int64_t size, const std::string& sha256);
+                             const std::filesystem::path& received, std::int64_t size,
+                             const std::string& sha256);
 
     // Where uploads are received before they are stored; on the same disk, so storing is a rename.
     const std::filesystem::path& incoming_folder() const { return incoming_; }

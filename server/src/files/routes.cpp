@@ -113,8 +113,8 @@ StoredFile save_received_form(Services& services, const http::Caller& who, http:
         if (part.name == "type") type = part.value;
     }
     if (!file) throw file_missing();
-    return services.files.save_received(who.company_id, who.user_id, context_of(context, type), *file->filename,
-                                        file->content_type, form.take(*file),
+    return services.files.save_received(who.company_id, who.user_id, context_of(context, type),
+                                        *file->filename, file->content_type, form.take(*file),
                                         static_cast<std::int64_t>(file->size), file->sha256);
 }
 
@@ -125,8 +125,9 @@ void add_file_routes(http::Router& router, Services& services, std::size_t uploa
         "POST", "/upload", http::Access::Member,
         [&services](http::Call& call) {
             const auto& who = call.who();
-            const StoredFile stored = call.request.form ? save_received_form(services, who, *call.request.form)
-                                                        : save_form(services, who, call.request);
+            const StoredFile stored = call.request.form
+                                          ? save_received_form(services, who, *call.request.form)
+                                          : save_form(services, who, call.request);
             return http::json_response(201, {{"fileKey", stored.key},
                                              {"url", "/api/v1/files/" + stored.key},
                                              {"name", stored.name},

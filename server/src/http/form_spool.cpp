@@ -147,8 +147,8 @@ void FormSpool::data(std::string_view bytes) {
 #ifdef __linux__
     // Start writing what has gathered to disk now rather than at the final sync.
     if (part.size - unsynced_from_ >= kSyncStep) {
-        ::sync_file_range(fd_, static_cast<off_t>(unsynced_from_), static_cast<off_t>(part.size - unsynced_from_),
-                          SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(fd_, static_cast<off_t>(unsynced_from_),
+                          static_cast<off_t>(part.size - unsynced_from_), SYNC_FILE_RANGE_WRITE);
         unsynced_from_ = part.size;
     }
 #endif

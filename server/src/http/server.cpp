@@ -108,14 +108,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return refuse(413, "request/too_large", "Слишком большой запрос.");
         }
         parser_->body_limit(limit);
+        const bool expects_continue = beast::iequals(req[bhttp::field::expect], "100-continue");
         if (auto folder = handler_.form_folder(head_); !folder.empty()) {
             if (auto boundary = form_boundary(head_.header("content-type"))) {
-                form_parser_.emplace(std::move(*parser_));
-                form_parser_->get().body() = std::make_shared<FormSpool>(std::move(folder), std::move(*boundary));
+                form_parser_.emplace(std::move(*parser_));  // `req` is gone with the moved parser
+                form_parser_->get().body() =
+                    std::make_shared<FormSpool>(std::move(folder), std::move(*boundary));
             }
         }
         stream_.expires_after(options_.body_timeout);
-        if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
+        if (expects_continue) {
             // Clients that ask first (curl with larger bodies) would otherwise wait before sending.
             auto go_on = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, 11);
             return bhttp::async_write(stream_, *go_on,
@@ -222,11 +224,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     template <class Message>
     void send(std::shared_ptr<Message> res, bool keep_alive, bool drain_after) {
         stream_.expires_after(options_.body_timeout);
-        auto& message = *res;
         bhttp::async_write(
-            stream_, message,
-            [self = shared_from_this(), res = std::move(res), keep_alive, drain_after](beast::error_code ec,
-                                                                                      std::size_t) {
+            stream_, *res,
+            [self = shared_from_this(), res, keep_alive, drain_after](beast::error_code ec, std::size_t) {
                 if (!ec && drain_after) {
                     beast::error_code ignored;
                     self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -261,7 +261,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
-    std::optional<bhttp::request_parser<FormSpoolBody>> form_parser_;  // takes over for forms received to disk
+    // Takes over from `parser_` for a form received to disk.
+    std::optional<bhttp::request_parser<FormSpoolBody>> form_parser_;
     RequestHandler& handler_;
     live::Hub& hub_;
     const ServerOptions& options_;

@@ -28,8 +28,8 @@ void add_hold_routes(http::Router& router) {
         std::unique_lock lock(gate->mutex);
         const auto seen = gate->releases;
         ++gate->holding;
-        const bool released = gate->opened.wait_for(lock, std::chrono::seconds(30),
-                                                    [&] { return gate->releases != seen; });
+        const bool released =
+            gate->opened.wait_for(lock, std::chrono::seconds(30), [&] { return gate->releases != seen; });
         --gate->holding;
         return http::json_response({{"released", released}});
     });

@@ -17,7 +17,13 @@ const rounds = quick ? 1 : 3;
 /** Milliseconds dd takes to write `bytes` into `dir`, with `conv=fsync` when `sync`. */
 function ddMs(dir: string, bytes: number, sync: boolean): number {
   const target = join(dir, 'dd-bench.bin');
-  const args = ['if=/dev/zero', `of=${target}`, 'bs=1M', `count=${bytes / MiB}`, ...(sync ? ['conv=fsync'] : [])];
+  const args = [
+    'if=/dev/zero',
+    `of=${target}`,
+    'bs=1M',
+    `count=${bytes / MiB}`,
+    ...(sync ? ['conv=fsync'] : []),
+  ];
   const started = performance.now();
   execFileSync('dd', args, { stdio: 'ignore' });
   const ms = performance.now() - started;
@@ -63,7 +69,9 @@ test('upload throughput: resumable vs plain', async ({ page }) => {
     if (quick) console.log('quick mode: one small round, figures not meaningful');
     console.log(`plain:     ${speed('plain').toFixed(1)} MiB/s (median of ${rounds})`);
     console.log(`resumable: ${speed('resumable').toFixed(1)} MiB/s (median of ${rounds})`);
-    console.log(`dd into the data folder: ${speed('dd').toFixed(1)} MiB/s, with conv=fsync ${speed('ddSync').toFixed(1)} MiB/s`);
+    console.log(
+      `dd into the data folder: ${speed('dd').toFixed(1)} MiB/s, with conv=fsync ${speed('ddSync').toFixed(1)} MiB/s`,
+    );
     console.log(`ratio resumable/plain throughput: ${(speed('resumable') / speed('plain')).toFixed(2)}`);
     console.log(
       `ratio plain/dd throughput: ${(speed('plain') / speed('dd')).toFixed(2)}, ` +

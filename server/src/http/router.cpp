@@ -46,7 +46,7 @@ void Router::add(std::string method, std::string_view pattern, Access access, Ha
 }
 
 void Router::add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler) {
-    Route route{std::move(method), {}, access, {}, 0, std::move(handler)};
+    Route route{std::move(method), {}, access, {}, 0, std::move(handler), {}};
     for (auto part : split_path(pattern)) route.segments.emplace_back(part);
     routes_.push_back(std::move(route));
 }

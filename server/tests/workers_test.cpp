@@ -21,13 +21,15 @@ TEST(Workers, AHeldHandlerLeavesTheServerAnswering) {
     });
     for (int i = 0; i < 500 && holding() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(holding(), 1);
-
-    EXPECT_EQ(client.get("/healthz").status, 200);
-    const auto me = sign_in(client, "mechanic2@demo.velmo.test");  // password hashing, storage
-    EXPECT_EQ(client.get("/api/v1/users/me", me.access).status, 200);
-    // Still held: the answers above did not wait for it to end.
-    EXPECT_EQ(holding(), 1);
+    const int held_before = holding();
+    EXPECT_EQ(held_before, 1);
+    if (held_before == 1) {
+        EXPECT_EQ(client.get("/healthz").status, 200);
+        const auto me = sign_in(client, "mechanic2@demo.velmo.test");  // password hashing, storage
+        EXPECT_EQ(client.get("/api/v1/users/me", me.access).status, 200);
+        // Still held: the answers above did not wait for it to end.
+        EXPECT_EQ(holding(), 1);
+    }
 
     EXPECT_EQ(client.send_json("POST", "/api/v1/_test/hold/release", json::object()).status, 204);
     holder.join();

@@ -109,6 +109,12 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         }
         parser_->body_limit(limit);
         const bool expects_continue = beast::iequals(req[bhttp::field::expect], "100-continue");
+        // Beast reads no more than the buffer has room for, and the room left after a head is a few hundred
+        // bytes: without this a large body arrives in as many small reads (and timer resets) as it has KiB.
+        if (const auto length = parser_->content_length();
+            parser_->chunked() || (length && *length > kBodyReadSize)) {
+            buffer_.reserve(kBodyReadSize);
+        }
         if (auto folder = handler_.form_folder(head_); !folder.empty()) {
             if (auto boundary = form_boundary(head_.header("content-type"))) {
                 form_parser_.emplace(std::move(*parser_));  // `req` is gone with the moved parser
@@ -257,6 +263,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void close() { stream_.close(); }
 
     static constexpr std::size_t kMaxDrain = std::size_t{64} * 1024 * 1024;
+    static constexpr std::size_t kBodyReadSize = std::size_t{64} * 1024;  // Beast's largest single read
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;

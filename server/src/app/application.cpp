@@ -111,6 +111,7 @@ int run_server(const Options& options) {
         server_options.host = options.host;
         server_options.port = options.port;
         server_options.threads = options.threads;
+        server_options.workers = options.workers;
         http::Server server(server_options, api, hub);
         const unsigned short port = server.listen();
         const std::string shown_host =

@@ -31,7 +31,9 @@ Usage: velmo-server --data DIR [options]
   --web-origin ORIGIN   allow one more cross-origin caller (repeatable); app://localhost and
                         http://127.0.0.1:* and http://localhost:* are always allowed
   --access-ttl SECONDS  lifetime of access tokens (default 900)
-  --threads N           worker threads (default 4)
+  --threads N           network threads, for sockets only (default 2)
+  --workers N           threads that run the requests: password hashing, storage, disk (default 4;
+                        0 runs them on the network threads, as a baseline for benchmarks)
   --upload-limit MB     largest accepted upload (default 64)
   --no-resumable-uploads  refuse uploads in parts (501), so clients send files in one request
   --upload-session-ttl SECONDS  an unfinished upload in parts expires this long after its last
@@ -117,6 +119,9 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--threads") {
             if (!v || !parse_int<int>(*v, options.threads, 1, 64))
                 return OptionError{"--threads needs 1 to 64"};
+        } else if (name == "--workers") {
+            if (!v || !parse_int<int>(*v, options.workers, 0, 64))
+                return OptionError{"--workers needs 0 to 64"};
         } else if (name == "--upload-limit") {
             if (!v || !parse_int<std::size_t>(*v, options.upload_limit_mb, 1, 4096)) {
                 return OptionError{"--upload-limit needs a number of megabytes"};

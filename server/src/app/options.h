@@ -17,7 +17,8 @@ struct Options {
     std::optional<std::string> web_dir;
     std::vector<std::string> web_origins;
     std::int64_t access_ttl = 900;
-    int threads = 4;
+    int threads = 2;  // network threads
+    int workers = 4;  // handler threads; 0: handlers run on the network threads
     std::size_t upload_limit_mb = 64;
     bool resumable_uploads = true;
     std::int64_t upload_session_ttl = std::int64_t{24} * 3600;

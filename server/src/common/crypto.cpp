@@ -1,6 +1,7 @@
 #include "common/crypto.h"
 
 #include <fcntl.h>
+#include <openssl/evp.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +27,35 @@ std::string random_bytes(std::size_t count) {
 std::string random_token(std::size_t bytes) { return base64url_encode(random_bytes(bytes)); }
 
 std::string sha256_hex(std::string_view data) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(data.data()), data.size());
-    return hex_encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+    Sha256 hash;
+    hash.update(data);
+    return hash.hex();
+}
+
+struct Sha256::Context {
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+};
+
+Sha256::Sha256() : context_(new Context) {
+    if (!context_->md || EVP_DigestInit_ex(context_->md, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(context_->md);
+        delete context_;
+        throw std::runtime_error("SHA-256 is not available");
+    }
+}
+
+Sha256::~Sha256() {
+    EVP_MD_CTX_free(context_->md);
+    delete context_;
+}
+
+void Sha256::update(std::string_view data) { EVP_DigestUpdate(context_->md, data.data(), data.size()); }
+
+std::string Sha256::hex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    EVP_DigestFinal_ex(context_->md, digest, &size);
+    return hex_encode(std::string_view(reinterpret_cast<const char*>(digest), size));
 }
 
 std::string hmac_sha256(std::string_view key, std::string_view data) {

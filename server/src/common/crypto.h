@@ -16,6 +16,22 @@ std::string random_token(std::size_t bytes = 32);
 
 std::string sha256_hex(std::string_view data);
 
+// SHA-256 of data given in pieces (files hashed as they are written). Uploads are hashed whole, so this
+// and sha256_hex use OpenSSL's implementation, which uses the processor's SHA instructions.
+class Sha256 {
+  public:
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+    void update(std::string_view data);
+    std::string hex();  // lower-case; call once, at the end
+
+  private:
+    struct Context;
+    Context* context_;
+};
+
 std::string hmac_sha256(std::string_view key, std::string_view data);
 
 bool constant_time_equal(std::string_view a, std::string_view b);

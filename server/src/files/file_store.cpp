@@ -1,9 +1,9 @@
 #include "files/file_store.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -16,21 +16,36 @@ namespace velmo::files {
 
 namespace {
 
-void write_file_durably(const std::filesystem::path& path, std::string_view data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+// Writes `data` to a new file, syncs it and returns its SHA-256 (hex). Writeback of each block is
+// started as soon as it is written, so the disk works while the rest is hashed and written, and the
+// final sync has little left to wait for.
+std::string write_file_durably(const std::filesystem::path& path, std::string_view data) {
+    constexpr std::size_t kBlock = std::size_t{4} * 1024 * 1024;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) throw std::runtime_error("cannot create a stored file");
+    Sha256 hash;
     std::size_t written = 0;
     while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write a stored file");
+        const std::size_t end = std::min(data.size(), written + kBlock);
+        const std::size_t block_start = written;
+        while (written < end) {
+            const ssize_t n = ::write(fd, data.data() + written, end - written);
+            if (n <= 0) {
+                ::close(fd);
+                throw std::runtime_error("cannot write a stored file");
+            }
+            written += static_cast<std::size_t>(n);
         }
-        written += static_cast<std::size_t>(n);
+#ifdef __linux__
+        ::sync_file_range(fd, static_cast<off_t>(block_start), static_cast<off_t>(end - block_start),
+                          SYNC_FILE_RANGE_WRITE);
+#endif
+        hash.update(data.substr(block_start, end - block_start));
     }
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     if (!synced) throw std::runtime_error("cannot write a stored file");
+    return hash.hex();
 }
 
 void sync_and_close(int fd) {
@@ -44,8 +59,7 @@ std::pair<std::string, std::int64_t> join_durably(const std::filesystem::path& p
                                                   const std::vector<std::filesystem::path>& parts) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0) throw std::runtime_error("cannot create a stored file");
-    crypto_hash_sha256_state hash;
-    crypto_hash_sha256_init(&hash);
+    Sha256 hash;
     std::int64_t total = 0;
     std::string buffer(std::size_t{1} << 20, '\0');
     try {
@@ -56,7 +70,7 @@ std::pair<std::string, std::int64_t> join_durably(const std::filesystem::path& p
                 in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
                 const auto got = static_cast<std::size_t>(in.gcount());
                 if (got == 0) break;
-                crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(buffer.data()), got);
+                hash.update(std::string_view(buffer.data(), got));
                 std::size_t written = 0;
                 while (written < got) {
                     const ssize_t n = ::write(fd, buffer.data() + written, got - written);
@@ -71,9 +85,7 @@ std::pair<std::string, std::int64_t> join_durably(const std::filesystem::path& p
         throw;
     }
     sync_and_close(fd);
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&hash, digest);
-    return {hex_encode(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest)), total};
+    return {hash.hex(), total};
 }
 
 bool is_token_char(char c) {
@@ -83,8 +95,12 @@ bool is_token_char(char c) {
 
 }  // namespace
 
-FileStore::FileStore(std::filesystem::path root, store::Database& db) : root_(std::move(root)), db_(db) {
+FileStore::FileStore(std::filesystem::path root, store::Database& db)
+    : root_(std::move(root)), incoming_(root_ / ".incoming"), db_(db) {
     std::filesystem::create_directories(root_);
+    // What is there was left by uploads cut short when the server last stopped.
+    std::filesystem::remove_all(incoming_);
+    std::filesystem::create_directories(incoming_);
 }
 
 std::string FileStore::clean_name(std::string_view sent) {
@@ -151,9 +167,28 @@ StoredFile FileStore::save(const std::string& company_id, std::int64_t user_id, 
     StoredFile file = new_file(root_, company_id, name, content_type);
     file.size = static_cast<std::int64_t>(data.size());
     const auto temp = temp_path(file);
-    write_file_durably(temp, data);
+    const auto sha256 = write_file_durably(temp, data);
     std::filesystem::rename(temp, file.path);
-    return record(file, user_id, context, sha256_hex(data));
+    return record(file, user_id, context, sha256);
+}
+
+StoredFile FileStore::save_received(const std::string& company_id, std::int64_t user_id,
+                                    const std::string& context, std::string_view name,
+                                    std::string_view content_type, const std::filesystem::path& received,
+                                    std::int64_t size, const std::string& sha256) {
+    StoredFile file = new_file(root_, company_id, name, content_type);
+    file.size = size;
+    try {
+        const int fd = ::open(received.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) throw std::runtime_error("a received upload is missing");
+        sync_and_close(fd);
+        std::filesystem::rename(received, file.path);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(received, ignored);
+        throw;
+    }
+    return record(file, user_id, context, sha256);
 }
 
 StoredFile FileStore::save_joined(const std::string& company_id, std::int64_t user_id,

@@ -29,6 +29,16 @@ class FileStore {
     StoredFile save(const std::string& company_id, std::int64_t user_id, const std::string& context,
                     std::string_view name, std::string_view content_type, std::string_view data);
 
+    // A file from bytes already received to `received` (inside incoming_folder()) with their size and
+    // SHA-256: synced and moved into place, no copy.
+    StoredFile save_received(const std::string& company_id, std::int64_t user_id, const std::string& context,
+                             std::string_view name, std::string_view content_type,
+                             const std::filesystem::path& received, std::int64_t size,
+                             const std::string& sha256);
+
+    // Where uploads are received before they are stored; on the same disk, so storing is a rename.
+    const std::filesystem::path& incoming_folder() const { return incoming_; }
+
     // A file made of the given part files, joined in order without holding it in memory.
     StoredFile save_joined(const std::string& company_id, std::int64_t user_id, const std::string& context,
                            std::string_view name, std::string_view content_type,
@@ -58,6 +68,7 @@ class FileStore {
                       const std::string& sha256);
 
     std::filesystem::path root_;
+    std::filesystem::path incoming_;
     store::Database& db_;
 };
 

@@ -1,13 +1,14 @@
 #include "files/routes.h"
 
 #include <array>
-#include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "files/byte_range.h"
 #include "files/contexts.h"
 #include "files/file_store.h"
 #include "http/errors.h"
+#include "http/form_spool.h"
 #include "http/json.h"
 #include "http/multipart.h"
 #include "http/url.h"
@@ -29,15 +30,13 @@ bool renders_active_content(std::string_view type) {
     return false;
 }
 
-std::string read_slice(const std::filesystem::path& path, std::uint64_t first, std::uint64_t count) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("a stored file is missing on disk");
-    in.seekg(static_cast<std::streamoff>(first));
-    std::string data(count, '\0');
-    in.read(data.data(), static_cast<std::streamsize>(count));
-    if (static_cast<std::uint64_t>(in.gcount()) != count)
-        throw std::runtime_error("a stored file is shorter than recorded");
-    return data;
+// The stored bytes, opened to be sent from disk; the size on disk must be the recorded one.
+std::shared_ptr<const http::OpenFile> open_stored(const StoredFile& file) {
+    auto open = http::OpenFile::open(file.path);
+    if (!open) throw std::runtime_error("a stored file is missing on disk");
+    if (open->size() != static_cast<std::uint64_t>(file.size))
+        throw std::runtime_error("a stored file differs in size from its record");
+    return open;
 }
 
 http::Response serve_file(const StoredFile& file, const http::Request& request) {
@@ -66,11 +65,57 @@ http::Response serve_file(const StoredFile& file, const http::Request& request) 
         response.status = 206;
         response.set("Content-Range", "bytes " + std::to_string(range.first) + "-" +
                                           std::to_string(range.last) + "/" + std::to_string(size));
-        response.body = read_slice(file.path, range.first, range.last - range.first + 1);
+        response.file = http::FileSlice{open_stored(file), range.first, range.last - range.first + 1};
         return response;
     }
-    response.body = read_slice(file.path, 0, size);
+    response.file = http::FileSlice{open_stored(file), 0, size};
     return response;
+}
+
+http::ApiError invalid_form() {
+    return {400, "files/invalid_form", "Файл не получен: ожидается форма с полем file."};
+}
+
+http::ApiError file_missing() { return {400, "files/file_missing", "Выберите файл для загрузки."}; }
+
+// The upload context, under its own name or the one older clients use.
+std::string context_of(std::string_view context, std::string_view type) {
+    return upload_context(context.empty() ? type : context);
+}
+
+// A form held in memory (a body not received to disk).
+StoredFile save_form(Services& services, const http::Caller& who, const http::Request& request) {
+    const auto parts = http::parse_multipart(request.header("content-type"), request.body);
+    if (!parts) throw invalid_form();
+    const http::FormPart* file = nullptr;
+    std::string_view context;
+    std::string_view type;
+    for (const auto& part : *parts) {
+        if (part.name == "file" && part.filename && !file) file = &part;
+        if (part.name == "context") context = part.data;
+        if (part.name == "type") type = part.data;
+    }
+    if (!file) throw file_missing();
+    return services.files.save(who.company_id, who.user_id, context_of(context, type), *file->filename,
+                               file->content_type, file->data);
+}
+
+// A form received to disk as it arrived: the file's bytes are already written and hashed.
+StoredFile save_received_form(Services& services, const http::Caller& who, http::FormSpool& form) {
+    if (form.failed()) throw std::runtime_error("an upload could not be written to disk");
+    if (!form.complete()) throw invalid_form();
+    http::SpooledPart* file = nullptr;
+    std::string_view context;
+    std::string_view type;
+    for (auto& part : form.parts()) {
+        if (part.name == "file" && part.filename && !file) file = &part;
+        if (part.name == "context") context = part.value;
+        if (part.name == "type") type = part.value;
+    }
+    if (!file) throw file_missing();
+    return services.files.save_received(who.company_id, who.user_id, context_of(context, type),
+                                        *file->filename, file->content_type, form.take(*file),
+                                        static_cast<std::int64_t>(file->size), file->sha256);
 }
 
 }  // namespace
@@ -80,30 +125,16 @@ void add_file_routes(http::Router& router, Services& services, std::size_t uploa
         "POST", "/upload", http::Access::Member,
         [&services](http::Call& call) {
             const auto& who = call.who();
-            const auto parts = http::parse_multipart(call.request.header("content-type"), call.request.body);
-            if (!parts) {
-                throw http::ApiError(400, "files/invalid_form",
-                                     "Файл не получен: ожидается форма с полем file.");
-            }
-            const http::FormPart* file = nullptr;
-            std::string_view context;
-            std::string_view type;  // the same, under the name older clients use
-            for (const auto& part : *parts) {
-                if (part.name == "file" && part.filename && !file) file = &part;
-                if (part.name == "context") context = part.data;
-                if (part.name == "type") type = part.data;
-            }
-            if (!file) throw http::ApiError(400, "files/file_missing", "Выберите файл для загрузки.");
-            const auto stored = services.files.save(who.company_id, who.user_id,
-                                                    upload_context(context.empty() ? type : context),
-                                                    *file->filename, file->content_type, file->data);
+            const StoredFile stored = call.request.form
+                                          ? save_received_form(services, who, *call.request.form)
+                                          : save_form(services, who, call.request);
             return http::json_response(201, {{"fileKey", stored.key},
                                              {"url", "/api/v1/files/" + stored.key},
                                              {"name", stored.name},
                                              {"size", stored.size},
                                              {"contentType", stored.content_type}});
         },
-        upload_limit);
+        upload_limit, services.files.incoming_folder());
 
     const auto download = [&services](http::Call& call) {
         const auto file = services.files.find(call.who().company_id, call.param("key"));

@@ -94,6 +94,17 @@ Call Api::prepare(const Request& request, const Router::Match& match) {
     return call;
 }
 
+bool Api::answers_inline(const Request& request) {
+    return request.path == "/healthz" || request.path == "/ws" || cors_.preflight(request).has_value();
+}
+
+std::filesystem::path Api::form_folder(const Request& head) {
+    const std::string_view path = head.path;
+    if (path.substr(0, kApiBase.size()) != kApiBase) return {};
+    const auto match = router_.match(head.method, path.substr(kApiBase.size()));
+    return match.route ? match.route->form_folder : std::filesystem::path();
+}
+
 std::size_t Api::body_limit(const Request& head) {
     const std::string_view path = head.path;
     if (path.substr(0, kApiBase.size()) == kApiBase) {

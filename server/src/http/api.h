@@ -33,6 +33,8 @@ class Api final : public RequestHandler {
 
     Response handle(const Request& request) override;
     void handle_async(const Request& request, const std::function<void(Response)>& done) override;
+    bool answers_inline(const Request& request) override;
+    std::filesystem::path form_folder(const Request& head) override;
     std::size_t body_limit(const Request& head) override;
     std::variant<Caller, Response> open_socket(const Request& head) override;
 

@@ -3,13 +3,19 @@
 #include "common/clock.h"
 #include "common/crypto.h"
 #include "http/errors.h"
+#include "http/form_spool.h"
 #include "http/multipart.h"
 
 namespace velmo::http {
 
 std::string request_fingerprint(const Request& request) {
     std::string material = request.method + "\n" + request.path + "\n";
-    if (auto parts = parse_multipart(request.header("content-type"), request.body)) {
+    if (request.form) {  // received to disk: the same material, files hashed as they arrived
+        for (const auto& part : request.form->parts()) {
+            material += part.name + "\n" + part.filename.value_or("") + "\n" + part.content_type + "\n" +
+                        (part.filename ? part.sha256 : sha256_hex(part.value)) + "\n";
+        }
+    } else if (auto parts = parse_multipart(request.header("content-type"), request.body)) {
         for (const auto& part : *parts) {
             material += part.name + "\n" + part.filename.value_or("") + "\n" + part.content_type + "\n" +
                         sha256_hex(part.data) + "\n";

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "http/open_file.h"
+
 namespace velmo::http {
+
+class FormSpool;
 
 // A request as the handlers see it: no networking types, so most of the server never includes Beast.
 struct Request {
@@ -17,6 +22,8 @@ struct Request {
     std::string query;                           // raw query string without "?"
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
+    // A form its route receives to disk (Route::form_folder); `body` is then empty.
+    std::shared_ptr<FormSpool> form;
     std::string remote;  // peer address, for diagnostics only
 
     // Header value, or empty when absent.
@@ -28,6 +35,8 @@ struct Response {
     int status = 200;
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // Sent instead of `body` when set (downloads): read from disk while it is written to the socket.
+    std::optional<FileSlice> file;
 
     Response& set(std::string name, std::string value);
     std::optional<std::string_view> get(std::string_view name) const;  // case-insensitive

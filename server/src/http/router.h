@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -52,13 +53,15 @@ struct Route {
     Handler handler;
     std::size_t max_body = 0;  // 0: the default limit for JSON bodies
     HeldHandler held;          // set instead of `handler` for routes answered later
+    // When set, a multipart body is received to files here as it arrives (Request::form), not into memory.
+    std::filesystem::path form_folder;
 };
 
 class Router {
   public:
     // `pattern` like "/users/{id}/roles", relative to the API base.
     void add(std::string method, std::string_view pattern, Access access, Handler handler,
-             std::size_t max_body = 0);
+             std::size_t max_body = 0, std::filesystem::path form_folder = {});
     void add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler);
 
     struct Match {

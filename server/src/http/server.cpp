@@ -5,6 +5,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -17,6 +18,9 @@
 
 #include "common/log.h"
 #include "http/errors.h"
+#include "http/file_slice_body.h"
+#include "http/form_spool_body.h"
+#include "http/multipart.h"
 #include "live/hub.h"
 #include "live/socket_session.h"
 
@@ -56,8 +60,9 @@ Request to_request(const BeastRequest& req, const std::string& remote) {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket socket, RequestHandler& handler, live::Hub& hub, const ServerOptions& options)
-        : stream_(std::move(socket)), handler_(handler), hub_(hub), options_(options) {
+    HttpSession(tcp::socket socket, RequestHandler& handler, live::Hub& hub, const ServerOptions& options,
+                net::thread_pool* workers)
+        : stream_(std::move(socket)), handler_(handler), hub_(hub), options_(options), workers_(workers) {
         beast::error_code ec;
         const auto endpoint = stream_.socket().remote_endpoint(ec);
         if (!ec) remote_ = endpoint.address().to_string();
@@ -69,6 +74,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
   private:
     void read_head() {
+        form_parser_.reset();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(options_.header_limit));
         // The body limit is chosen once the head is known (on_head); until then nothing is refused for it.
@@ -102,8 +108,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return refuse(413, "request/too_large", "Слишком большой запрос.");
         }
         parser_->body_limit(limit);
+        const bool expects_continue = beast::iequals(req[bhttp::field::expect], "100-continue");
+        // Beast reads no more than the buffer has room for, and the room left after a head is a few hundred
+        // bytes: without this a large body arrives in as many small reads (and timer resets) as it has KiB.
+        if (const auto length = parser_->content_length();
+            parser_->chunked() || (length && *length > kBodyReadSize)) {
+            buffer_.reserve(kBodyReadSize);
+        }
+        if (auto folder = handler_.form_folder(head_); !folder.empty()) {
+            if (auto boundary = form_boundary(head_.header("content-type"))) {
+                form_parser_.emplace(std::move(*parser_));  // `req` is gone with the moved parser
+                form_parser_->get().body() =
+                    std::make_shared<FormSpool>(std::move(folder), std::move(*boundary));
+            }
+        }
         stream_.expires_after(options_.body_timeout);
-        if (beast::iequals(req[bhttp::field::expect], "100-continue")) {
+        if (expects_continue) {
             // Clients that ask first (curl with larger bodies) would otherwise wait before sending.
             auto go_on = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, 11);
             return bhttp::async_write(stream_, *go_on,
@@ -116,9 +136,9 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void read_body() {
-        bhttp::async_read(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); });
+        auto then = [self = shared_from_this()](beast::error_code ec, std::size_t) { self->on_body(ec); };
+        if (form_parser_) return bhttp::async_read(stream_, buffer_, *form_parser_, std::move(then));
+        bhttp::async_read(stream_, buffer_, *parser_, std::move(then));
     }
 
     void on_body(beast::error_code ec) {
@@ -126,15 +146,27 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return refuse(413, "request/too_large", "Слишком большой запрос.");
         if (ec == beast::error::timeout) return shutdown();
         if (ec) return refuse(400, "request/malformed", "Некорректный запрос.");
-        head_.body = std::move(parser_->get().body());
-        const bool keep_alive = parser_->get().keep_alive();
-        handler_.handle_async(head_, [self = shared_from_this(), keep_alive](Response response) {
-            // A held request is answered from another thread: write on the session's own strand.
-            net::dispatch(self->stream_.get_executor(),
-                          [self, keep_alive, response = std::move(response)]() mutable {
-                              self->write(std::move(response), keep_alive);
-                          });
-        });
+        bool keep_alive = false;
+        if (form_parser_) {
+            head_.form = std::move(form_parser_->get().body());
+            keep_alive = form_parser_->get().keep_alive();
+            form_parser_.reset();
+        } else {
+            head_.body = std::move(parser_->get().body());
+            keep_alive = parser_->get().keep_alive();
+        }
+        auto handle = [self = shared_from_this(), keep_alive] {
+            self->handler_.handle_async(self->head_, [self, keep_alive](Response response) {
+                // Answers come from workers and held requests from any thread: write on the session's strand.
+                net::dispatch(self->stream_.get_executor(),
+                              [self, keep_alive, response = std::move(response)]() mutable {
+                                  self->write(std::move(response), keep_alive);
+                              });
+            });
+        };
+        // Nothing reads this connection until the answer is written, so `head_` stays put meanwhile.
+        if (workers_ && !handler_.answers_inline(head_)) return net::post(*workers_, std::move(handle));
+        handle();
     }
 
     void upgrade() {
@@ -166,16 +198,37 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     }
 
     void write(Response response, bool keep_alive, bool drain_after = false) {
-        auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
-        res->result(static_cast<unsigned>(response.status));
-        res->version(11);
-        for (auto& [name, value] : response.headers) res->set(name, value);
-        res->keep_alive(keep_alive);
-        const bool head_only = head_.method == "HEAD";
-        res->body() = std::move(response.body);
-        res->prepare_payload();
-        if (head_only) res->body().clear();  // the length stays that of the GET answer
         log(response.status);
+        const bool head_only = head_.method == "HEAD";
+        if (response.file && !head_only) {
+            auto res = std::make_shared<bhttp::response<FileSliceBody>>();
+            fill_head(*res, response, keep_alive);
+            res->body() = std::move(*response.file);
+            res->prepare_payload();
+            return send(std::move(res), keep_alive, drain_after);
+        }
+        auto res = std::make_shared<bhttp::response<bhttp::string_body>>();
+        fill_head(*res, response, keep_alive);
+        if (response.file) {
+            res->content_length(response.file->length);  // HEAD: the length of the GET answer, no body
+        } else {
+            res->body() = std::move(response.body);
+            res->prepare_payload();
+            if (head_only) res->body().clear();  // the length stays that of the GET answer
+        }
+        send(std::move(res), keep_alive, drain_after);
+    }
+
+    template <class Message>
+    static void fill_head(Message& res, const Response& response, bool keep_alive) {
+        res.result(static_cast<unsigned>(response.status));
+        res.version(11);
+        for (const auto& [name, value] : response.headers) res.set(name, value);
+        res.keep_alive(keep_alive);
+    }
+
+    template <class Message>
+    void send(std::shared_ptr<Message> res, bool keep_alive, bool drain_after) {
         stream_.expires_after(options_.body_timeout);
         bhttp::async_write(
             stream_, *res,
@@ -210,13 +263,17 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     void close() { stream_.close(); }
 
     static constexpr std::size_t kMaxDrain = std::size_t{64} * 1024 * 1024;
+    static constexpr std::size_t kBodyReadSize = std::size_t{64} * 1024;  // Beast's largest single read
 
     beast::tcp_stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    // Takes over from `parser_` for a form received to disk.
+    std::optional<bhttp::request_parser<FormSpoolBody>> form_parser_;
     RequestHandler& handler_;
     live::Hub& hub_;
     const ServerOptions& options_;
+    net::thread_pool* workers_;  // null: handlers run on the network thread
     std::string remote_;
     Request head_;
     std::chrono::steady_clock::time_point started_;
@@ -232,6 +289,7 @@ struct Server::Impl {
           handler(h),
           hub(hb),
           ioc(std::max(1, options.threads)),
+          workers(options.workers > 0 ? std::make_unique<net::thread_pool>(options.workers) : nullptr),
           acceptor(net::make_strand(ioc)),
           signals(ioc, SIGINT, SIGTERM),
           stop_timer(ioc) {}
@@ -241,7 +299,7 @@ struct Server::Impl {
             if (ec) {
                 if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
             } else {
-                std::make_shared<HttpSession>(std::move(socket), handler, hub, options)->run();
+                std::make_shared<HttpSession>(std::move(socket), handler, hub, options, workers.get())->run();
             }
             accept();
         });
@@ -263,6 +321,7 @@ struct Server::Impl {
     RequestHandler& handler;
     live::Hub& hub;
     net::io_context ioc;
+    std::unique_ptr<net::thread_pool> workers;
     tcp::acceptor acceptor;
     net::signal_set signals;
     net::steady_timer stop_timer;
@@ -292,10 +351,12 @@ void Server::run() {
         if (!ec) impl_->begin_stop();
     });
     impl_->accept();
-    std::vector<std::thread> workers;
-    for (int i = 1; i < impl_->options.threads; ++i) workers.emplace_back([this] { impl_->ioc.run(); });
+    std::vector<std::thread> network;
+    for (int i = 1; i < impl_->options.threads; ++i) network.emplace_back([this] { impl_->ioc.run(); });
     impl_->ioc.run();
-    for (auto& t : workers) t.join();
+    for (auto& t : network) t.join();
+    // Handlers still running finish; their answers have no network left to go to.
+    if (impl_->workers) impl_->workers->join();
 }
 
 void Server::stop() {

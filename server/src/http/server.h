@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,12 @@ class RequestHandler {
     virtual void handle_async(const Request& request, const std::function<void(Response)>& done) {
         done(handle(request));
     }
+    // Whether the answer needs no storage and no disk (probes, preflights), so the network thread gives it
+    // at once; every other request is handled on a worker thread.
+    virtual bool answers_inline(const Request& /*request*/) { return false; }
+    // Where a multipart body of this request is received to files as it arrives (Request::form); empty:
+    // the body is read into memory.
+    virtual std::filesystem::path form_folder(const Request& /*head*/) { return {}; }
     // Largest body accepted for a request, judged from its head (method, path, headers; no body yet).
     virtual std::size_t body_limit(const Request& head) = 0;
     // An upgrade to the live socket: the caller to attach, or the answer that refuses it.
@@ -35,7 +42,9 @@ class RequestHandler {
 struct ServerOptions {
     std::string host = "127.0.0.1";
     unsigned short port = 8787;
-    int threads = 2;
+    int threads = 2;  // network threads: sockets only
+    // Threads that run the handlers (password hashing, storage, disk); 0 runs them on the network threads.
+    int workers = 4;
     std::size_t header_limit = std::size_t{16} * 1024;
     std::chrono::seconds idle_timeout{60};  // waiting for a request head, keep-alive included
     std::chrono::seconds body_timeout{120};

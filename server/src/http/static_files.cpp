@@ -1,7 +1,5 @@
 #include "http/static_files.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "http/content_types.h"
@@ -62,12 +60,11 @@ std::optional<Response> StaticFiles::serve(const Request& request) const {
     if (request.method != "GET" && request.method != "HEAD") return std::nullopt;
     const auto file = resolve(request.path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
+    auto open = OpenFile::open(*file);
+    if (!open) return std::nullopt;
     Response response;
-    response.body = std::move(content).str();
+    const auto size = open->size();
+    response.file = FileSlice{std::move(open), 0, size};
     const std::string name = file->filename().string();
     response.set("Content-Type", std::string(content_type_for(name)));
     response.set("X-Content-Type-Options", "nosniff");

@@ -9,6 +9,7 @@
 #include "http/json.h"
 #include "live/hub.h"
 #include "store/database.h"
+#include "testing/hold_routes.h"
 #include "updates/update_stream.h"
 
 namespace velmo::testing {
@@ -141,6 +142,8 @@ void add_control_routes(http::Router& router, Services& services) {
         }
         return http::no_content();
     });
+
+    add_hold_routes(router);
 }
 
 }  // namespace velmo::testing

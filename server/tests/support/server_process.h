@@ -32,6 +32,7 @@ class ServerProcess {
 
     unsigned short port() const { return port_; }
     const std::filesystem::path& data_dir() const { return data_; }
+    pid_t pid() const { return pid_; }
     // Sends SIGTERM and waits; returns the exit status.
     int stop();
     // What the server wrote to standard error so far.

@@ -161,7 +161,8 @@ TEST_F(InstallFixture, TheNewFolderTakesTheModeAndOwnerOfTheReplacedOne) {
         ASSERT_EQ(stat(bundle.c_str(), &top), 0);
         EXPECT_EQ(top.st_mode & 07777, 0751u) << c.what;
         // Down the tree, links themselves included; only root can give files away.
-        for (const fs::path& p : {bundle, bundle / "velmo-desktop", bundle / "share", bundle / "share" / "current"}) {
+        for (const fs::path& p :
+             {bundle, bundle / "velmo-desktop", bundle / "share", bundle / "share" / "current"}) {
             struct stat entry {};
             ASSERT_EQ(lstat(p.c_str(), &entry), 0) << p;
             EXPECT_EQ(entry.st_uid, owner) << c.what << ": " << p;

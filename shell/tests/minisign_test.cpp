@@ -23,7 +23,8 @@ std::string verifyError(const std::string& setting, const std::string& signature
             return std::string(e.what());
         }
     };
-    std::string inMemory = errorOf([&] { verifyUpdateSignature(setting, encodeBase64(signatureFile), data); });
+    std::string inMemory =
+        errorOf([&] { verifyUpdateSignature(setting, encodeBase64(signatureFile), data); });
     TempDir dir;
     testing::writeFile(dir.path / "archive", data);
     std::string ofFile =

@@ -93,7 +93,8 @@ TEST(UpdateTransfer, AStalledFeedEndsWithinTheLimits) {
         } catch (const UpdateError& e) {
             error = e.what();
         }
-        auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
         EXPECT_LT(took, c.within) << c.what;
     }

@@ -334,7 +334,8 @@ TEST_F(DownloadFixture, EventsInOrderThenTheSignatureIsChecked) {
 
     http.answers[record.url] = {404, "missing"};
     try {
-        downloadUpdate(settings, record, http, [](const nlohmann::json&) { ADD_FAILURE() << "event for a 404"; });
+        downloadUpdate(settings, record, http,
+                       [](const nlohmann::json&) { ADD_FAILURE() << "event for a 404"; });
         FAIL();
     } catch (const UpdateError& e) {
         EXPECT_EQ(std::string(e.what()), "Download request failed with status: 404");
@@ -404,8 +405,9 @@ TEST(UpdaterCommands, RunOnTheUpdatersOwnThread) {
     CommandRegistry registry;
     addUpdaterCommands(registry, std::make_shared<UpdaterSettings>(settingsFor({kFeed})),
                        std::make_shared<FakeHttp>(), defaultInstallSteps());
-    EXPECT_EQ(registry.names(), (std::vector<std::string>{"updater|check", "updater|download", "updater|download_and_install",
-                                                          "updater|install"}));
+    EXPECT_EQ(registry.names(),
+              (std::vector<std::string>{"updater|check", "updater|download", "updater|download_and_install",
+                                        "updater|install"}));
     for (const std::string& name : registry.names())
         EXPECT_EQ(registry.find(name)->runOn, RunOn::UpdateThread) << name;
 }

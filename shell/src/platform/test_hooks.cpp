@@ -89,13 +89,15 @@ void adjustConfig(AppConfig& config) {
         auto limits = nlohmann::json::parse(text, nullptr, false);
         UpdateLimits& l = config.updates.limits;
         if (limits.is_object()) {
-            l.checkTimeout = std::chrono::milliseconds(limits.value("checkTimeoutMs", l.checkTimeout.count()));
+            l.checkTimeout =
+                std::chrono::milliseconds(limits.value("checkTimeoutMs", l.checkTimeout.count()));
             l.downloadTimeout =
                 std::chrono::milliseconds(limits.value("downloadTimeoutMs", l.downloadTimeout.count()));
             l.connectTimeout =
                 std::chrono::milliseconds(limits.value("connectTimeoutMs", l.connectTimeout.count()));
             l.lowSpeedBytesPerSecond = limits.value("lowSpeedBytesPerSecond", l.lowSpeedBytesPerSecond);
-            l.lowSpeedTime = std::chrono::seconds(limits.value("lowSpeedTimeSeconds", l.lowSpeedTime.count()));
+            l.lowSpeedTime =
+                std::chrono::seconds(limits.value("lowSpeedTimeSeconds", l.lowSpeedTime.count()));
             l.maxManifestBytes = limits.value("maxManifestBytes", l.maxManifestBytes);
             l.maxArchiveBytes = limits.value("maxArchiveBytes", l.maxArchiveBytes);
         }

@@ -21,7 +21,8 @@ std::string errnoText() { return std::error_code(errno, std::generic_category())
 std::shared_ptr<DownloadedUpdate> DownloadedUpdate::create(const fs::path& scratch) {
     std::shared_ptr<DownloadedUpdate> out(new DownloadedUpdate());
     std::string pattern = (scratch / "velmo-update-download-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw UpdateError("the download folder could not be created: " + errnoText());
+    if (!mkdtemp(pattern.data()))
+        throw UpdateError("the download folder could not be created: " + errnoText());
     out->folder_ = pattern;
     out->file_ = out->folder_ / "update.tar.gz";
     out->fd_ = open(out->file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -40,7 +41,8 @@ bool DownloadedUpdate::write(std::string_view chunk, std::string& error) {
         ssize_t n = ::write(fd_, chunk.data(), chunk.size());
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            error = "the update could not be saved: " + (n < 0 ? errnoText() : std::string("nothing written"));
+            error =
+                "the update could not be saved: " + (n < 0 ? errnoText() : std::string("nothing written"));
             return false;
         }
         chunk.remove_prefix(static_cast<size_t>(n));

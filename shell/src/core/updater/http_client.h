@@ -16,8 +16,8 @@ using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 struct HttpRequest {
     std::string url;
     HttpHeaders headers;
-    std::optional<std::chrono::milliseconds> timeout;  // the whole transfer; none: no limit
-    std::optional<std::string> proxy;                  // none: the client's standard proxy handling
+    std::optional<std::chrono::milliseconds> timeout;         // the whole transfer; none: no limit
+    std::optional<std::string> proxy;                         // none: the client's standard proxy handling
     std::optional<std::chrono::milliseconds> connectTimeout;  // up to the end of the TLS handshake
     // Given up when slower than this many bytes a second for `lowSpeedTime`; 0: no such limit.
     std::uint64_t lowSpeedBytesPerSecond = 0;

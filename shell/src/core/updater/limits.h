@@ -16,7 +16,7 @@ struct UpdateLimits {
     // A transfer that stays below this rate for this long is given up, whatever the time-out.
     std::uint64_t lowSpeedBytesPerSecond = 1024;
     std::chrono::seconds lowSpeedTime{30};
-    std::uint64_t maxManifestBytes = 1024 * 1024;
+    std::uint64_t maxManifestBytes = 1024ull * 1024;
     std::uint64_t maxArchiveBytes = 512ull * 1024 * 1024;
 };
 

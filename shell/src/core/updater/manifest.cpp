@@ -118,7 +118,8 @@ PlatformEntry chooseArchive(const ReleaseManifest& manifest, const std::vector<s
     }
     if (!manifest.url) throw UpdateError("the `url` field was not set on the updater response");
     if (!manifest.signature) throw UpdateError("the `signature` field was not set on the updater response");
-    return PlatformEntry{*manifest.url, *manifest.signature, targets.empty() ? std::string() : targets.back()};
+    return PlatformEntry{*manifest.url, *manifest.signature,
+                         targets.empty() ? std::string() : targets.back()};
 }
 
 }  // namespace velmo

@@ -108,8 +108,8 @@ void verifyKeyId(const MinisignPublicKey& key, const MinisignSignature& signatur
 
 // The signature over the signed message (the hash, or the bytes for "Ed"), then the global
 // signature over the signature and the trusted comment.
-void verifySigned(const MinisignPublicKey& key, const MinisignSignature& signature, const unsigned char* message,
-                  size_t size) {
+void verifySigned(const MinisignPublicKey& key, const MinisignSignature& signature,
+                  const unsigned char* message, size_t size) {
     if (crypto_sign_verify_detached(signature.signature.data(), message, size, key.key.data()) != 0)
         throw UpdateError(kVerificationFailedText);
     std::string signed_(reinterpret_cast<const char*>(signature.signature.data()),

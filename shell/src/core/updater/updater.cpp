@@ -137,9 +137,9 @@ std::shared_ptr<UpdateRecord> checkForUpdate(const UpdaterSettings& settings, co
     std::optional<std::string> transportError;
     std::optional<ReleaseManifest> manifest;
     for (const std::string& endpoint : settings.endpoints) {
-        HttpRequest request =
-            requestFor(fillEndpoint(endpoint, settings, placeholderTarget), options.headers, "application/json",
-                       options.timeout, settings.limits.checkTimeout, options.proxy, settings);
+        HttpRequest request = requestFor(fillEndpoint(endpoint, settings, placeholderTarget), options.headers,
+                                         "application/json", options.timeout, settings.limits.checkTimeout,
+                                         options.proxy, settings);
         std::string body;
         bool tooLarge = false;
         const std::uint64_t cap = settings.limits.maxManifestBytes;
@@ -192,7 +192,8 @@ void checkSignedRelease(std::string_view trustedComment, const UpdateRecord& rec
                         const std::string& currentVersion) {
     auto signed_ = parseSignedRelease(trustedComment);
     if (!signed_)
-        throw UpdateError("the signature's trusted comment does not name the release (\"velmo VERSION TARGET\")");
+        throw UpdateError(
+            "the signature's trusted comment does not name the release (\"velmo VERSION TARGET\")");
     std::string_view version = signed_->version;
     while (version.starts_with('v')) version.remove_prefix(1);
     // The feed's number and key are not signed; what the archive was signed as must agree with them.
@@ -276,7 +277,8 @@ std::function<void(const nlohmann::json&)> eventSink(const CommandCall& call) {
     };
 }
 
-void installFor(const UpdaterSettings& settings, const DownloadedUpdate& download, const InstallSteps& steps) {
+void installFor(const UpdaterSettings& settings, const DownloadedUpdate& download,
+                const InstallSteps& steps) {
     auto bundle = bundleOf(settings.executable);
     if (!bundle) throw UpdateError("Failed to determine updater package extract path.");
     installUpdate(download.file(), *bundle, steps);
@@ -294,12 +296,12 @@ void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const U
                                        std::uint32_t rid = call.resources->add(call.caller.view, record);
                                        return CommandResult::success(record->toPage(rid));
                                    }});
-    registry.add("updater|download", {RunOn::UpdateThread, [settings, http](CommandCall& call) {
-                                          auto record = recordFor(call, "rid");
-                                          auto download = downloadUpdate(*settings, *record, *http, eventSink(call));
-                                          return CommandResult::success(
-                                              call.resources->add(call.caller.view, download));
-                                      }});
+    registry.add("updater|download",
+                 {RunOn::UpdateThread, [settings, http](CommandCall& call) {
+                      auto record = recordFor(call, "rid");
+                      auto download = downloadUpdate(*settings, *record, *http, eventSink(call));
+                      return CommandResult::success(call.resources->add(call.caller.view, download));
+                  }});
     registry.add("updater|install",
                  {RunOn::UpdateThread, [settings, steps](CommandCall& call) {
                       auto record = recordFor(call, "updateRid");
@@ -308,7 +310,8 @@ void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const U
                       auto download = call.resources->getAs<DownloadedUpdate>(call.caller.view, *rid);
                       if (!download) throw UpdateError(invalidResourceText(*rid));
                       // The file waited on disk since it was checked: check it again, against this record.
-                      std::string comment = verifyUpdateFile(settings->pubkey, record->signature, download->file());
+                      std::string comment =
+                          verifyUpdateFile(settings->pubkey, record->signature, download->file());
                       checkSignedRelease(comment, *record, settings->currentVersion);
                       installFor(*settings, *download, steps);
                       return CommandResult::success();

@@ -69,22 +69,26 @@ TEST(BridgeScript, KeepsTheKeyOutOfEveryFunctionThePageCanReach) {
     EXPECT_EQ(script.find("0123abcd", script.find("KEY = null;")), std::string::npos);
 }
 
-// Runs main-thread jobs at once and keeps runtime jobs until the test lets them run.
+// Runs main-thread jobs at once and keeps runtime and updater jobs until the test lets them run.
 struct ManualExecutor {
     std::deque<std::function<void()>> runtimeJobs;
+    std::deque<std::function<void()>> updateJobs;
     int mainJobs = 0;
     Executor executor() {
         return {[this](const std::function<void()>& job) {
                     ++mainJobs;
                     job();
                 },
-                [this](std::function<void()> job) { runtimeJobs.push_back(std::move(job)); }};
+                [this](std::function<void()> job) { runtimeJobs.push_back(std::move(job)); },
+                [this](std::function<void()> job) { updateJobs.push_back(std::move(job)); }};
     }
     void drain() {
-        while (!runtimeJobs.empty()) {
-            auto job = std::move(runtimeJobs.front());
-            runtimeJobs.pop_front();
-            job();
+        for (auto* jobs : {&runtimeJobs, &updateJobs}) {
+            while (!jobs->empty()) {
+                auto job = std::move(jobs->front());
+                jobs->pop_front();
+                job();
+            }
         }
     }
 };
@@ -99,7 +103,7 @@ struct Dispatch : ::testing::Test {
     std::vector<CommandResult> answers;
 
     void SetUp() override {
-        registry.add("updater|check", {RunOn::Runtime, [](CommandCall& call) {
+        registry.add("updater|check", {RunOn::UpdateThread, [](CommandCall& call) {
                                            auto channel = call.channel("onEvent");
                                            if (channel) {
                                                channel->send(R"({"event":"Started"})");
@@ -145,24 +149,25 @@ TEST_F(Dispatch, AnswersEachCaseWithTheRightTextOnTheRightThread) {
         const char* origin;
         bool ok;
         const char* text;  // error text, or the expected string value
-        bool onRuntime;
+        char where;        // 'm' main thread, 'r' runtime, 'u' the updater's thread
     };
     for (auto c : std::initializer_list<Case>{
-             {"updater|check", "document-7", "app://localhost", true, "document-7", true},
+             {"updater|check", "document-7", "app://localhost", true, "document-7", 'u'},
              {"updater|check", "main", "https://evil.example", false,
-              "Command updater|check not allowed by ACL", false},
+              "Command updater|check not allowed by ACL", 'm'},
              {"process|exit", "main", "app://localhost", false, "Command process|exit not allowed by ACL",
-              false},
-             {"app|version", "main", "app://localhost", true, "1.0.4", false},
+              'm'},
+             {"app|version", "main", "app://localhost", true, "1.0.4", 'm'},
              // Granted by the list but served by nobody here.
-             {"app|name", "main", "app://localhost", false, "Command app|name not found", false},
-             {"foo|bar", "main", "app://localhost", false, "Command foo|bar not allowed by ACL", false},
-             {"nothing", "main", "app://localhost", false, "Command nothing not found", false},
-             {"notification|notify", "main", "app://localhost", false, "boom", true},
+             {"app|name", "main", "app://localhost", false, "Command app|name not found", 'm'},
+             {"foo|bar", "main", "app://localhost", false, "Command foo|bar not allowed by ACL", 'm'},
+             {"nothing", "main", "app://localhost", false, "Command nothing not found", 'm'},
+             {"notification|notify", "main", "app://localhost", false, "boom", 'r'},
          }) {
         answers.clear();
         run(c.command, c.label, c.origin);
-        EXPECT_EQ(manual.runtimeJobs.size(), c.onRuntime ? 1u : 0u) << c.command;
+        EXPECT_EQ(manual.runtimeJobs.size(), c.where == 'r' ? 1u : 0u) << c.command;
+        EXPECT_EQ(manual.updateJobs.size(), c.where == 'u' ? 1u : 0u) << c.command;
         manual.drain();
         ASSERT_EQ(answers.size(), 1u) << c.command;
         EXPECT_EQ(answers[0].ok, c.ok) << c.command;

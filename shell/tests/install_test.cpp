@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/updater/relaunch.h"
 #include "core/updater/update_error.h"
@@ -20,6 +21,7 @@ using testing::writeFile;
 // A program folder with one file, and the new version's archive.
 struct InstallFixture : ::testing::Test {
     TempDir dir;
+    TempDir downloads;
     fs::path bundle = dir.path / "Velmo";
     std::string archive = makeTarGz({
         {"Velmo.app/", 'd'},
@@ -37,8 +39,10 @@ struct InstallFixture : ::testing::Test {
         EXPECT_EQ(names, std::vector<std::string>{"Velmo"});
     }
     std::string installError(const std::string& data, const InstallSteps& steps) {
+        fs::path file = downloads.path / "update.tar.gz";
+        writeFile(file, data);
         try {
-            installUpdate(data, bundle, steps);
+            installUpdate(file, bundle, steps);
             return "";
         } catch (const UpdateError& e) {
             return e.what();
@@ -123,6 +127,52 @@ TEST_F(InstallFixture, AFolderTheUserMayNotChangeGoesThroughTheAdministrator) {
     }
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].first, bundle);
+}
+
+// The staged folder comes from mkdtemp (0700, the updating user's): whichever way it is put in
+// place, it ends with the mode and owner of the folder it replaces.
+TEST_F(InstallFixture, TheNewFolderTakesTheModeAndOwnerOfTheReplacedOne) {
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 4242 : geteuid();
+    const gid_t group = root ? 4343 : getegid();
+    struct Case {
+        const char* what;
+        bool privileged;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"renamed by the user", false},
+                                                     {"moved by the administrator's script", true}}) {
+        writeFile(bundle / "velmo-desktop", "old program");
+        fs::permissions(bundle, fs::perms(0751));
+        ASSERT_EQ(lchown(bundle.c_str(), owner, group), 0);
+        InstallSteps steps = defaultInstallSteps();
+        if (c.privileged) {
+            steps.rename = [rename = steps.rename](const fs::path& from, const fs::path& to) {
+                if (from.filename() == "Velmo") return std::make_error_code(std::errc::permission_denied);
+                return rename(from, to);
+            };
+            // The very script pkexec runs, without pkexec: this test already has the rights.
+            steps.privilegedMove = [](const fs::path& b, const fs::path& staged) {
+                return runAndWait(privilegedMoveCommand(b, staged));
+            };
+        }
+        ASSERT_EQ(installError(archive, steps), "") << c.what;
+        EXPECT_EQ(readFile(bundle / "velmo-desktop"), "new program") << c.what;
+        struct stat top {};
+        ASSERT_EQ(stat(bundle.c_str(), &top), 0);
+        EXPECT_EQ(top.st_mode & 07777, 0751u) << c.what;
+        // Down the tree, links themselves included; only root can give files away.
+        for (const fs::path& p :
+             {bundle, bundle / "velmo-desktop", bundle / "share", bundle / "share" / "current"}) {
+            struct stat entry {};
+            ASSERT_EQ(lstat(p.c_str(), &entry), 0) << p;
+            EXPECT_EQ(entry.st_uid, owner) << c.what << ": " << p;
+            EXPECT_EQ(entry.st_gid, group) << c.what << ": " << p;
+        }
+        // The archive's own modes stay below the top folder.
+        EXPECT_EQ(fs::status(bundle / "velmo-desktop").permissions(), fs::perms(0755)) << c.what;
+        expectOnlyTheBundle();
+    }
+    if (!root) GTEST_SKIP() << "ownership is given away only as root; the modes were checked";
 }
 
 TEST(InstallPaths, BundleAndRelaunchFollowTheFolderLayout) {

@@ -11,19 +11,32 @@ namespace {
 using testing::TempDir;
 using testing::TestKey;
 
+// The error of checking the bytes in memory, which must be the error of checking them as a file
+// (read in pieces for "ED").
 std::string verifyError(const std::string& setting, const std::string& signatureFile,
                         const std::string& data) {
-    try {
-        verifyUpdateSignature(setting, encodeBase64(signatureFile), data);
-        return "";
-    } catch (const UpdateError& e) {
-        return e.what();
-    }
+    auto errorOf = [&](auto&& verify) {
+        try {
+            verify();
+            return std::string();
+        } catch (const UpdateError& e) {
+            return std::string(e.what());
+        }
+    };
+    std::string inMemory =
+        errorOf([&] { verifyUpdateSignature(setting, encodeBase64(signatureFile), data); });
+    TempDir dir;
+    testing::writeFile(dir.path / "archive", data);
+    std::string ofFile =
+        errorOf([&] { verifyUpdateFile(setting, encodeBase64(signatureFile), dir.path / "archive"); });
+    EXPECT_EQ(inMemory, ofFile);
+    return inMemory;
 }
 
 TEST(Minisign, AcceptsBothTagsAndRefusesEveryTamperedPart) {
     TestKey key, other;
-    const std::string archive = "the archive's bytes \x01\x02\x03";
+    // Longer than one piece of the file reader.
+    const std::string archive = "the archive's bytes \x01\x02\x03" + std::string(200 * 1024, 'x');
     const std::string hashed = key.sign(archive, "ED"), legacy = key.sign(archive, "Ed");
 
     std::string tamperedComment = hashed;

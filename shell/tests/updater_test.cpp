@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "core/updater/manifest.h"
@@ -11,17 +12,18 @@
 namespace velmo {
 namespace {
 
-// Answers by URL; records every request.
+// Answers by URL; records every request and how much of each answer the sink took.
 struct FakeHttp : HttpClient {
     struct Answer {
         long status = 200;
-        std::string body;
+        std::string body;  // one chunk, when `chunks` is empty
         bool transportError = false;
         std::optional<std::uint64_t> contentLength;
         std::vector<std::string> chunks;
     };
     std::map<std::string, Answer> answers;
     std::vector<HttpRequest> requests;
+    size_t chunksTaken = 0;
 
     HttpResponse get(const HttpRequest& request, const ChunkSink& sink) override {
         requests.push_back(request);
@@ -30,16 +32,21 @@ struct FakeHttp : HttpClient {
             throw HttpTransportError("error sending request for url (" + request.url + ")");
         const Answer& a = it->second;
         if (a.transportError) throw HttpTransportError("connection refused: " + request.url);
-        if (sink && a.status >= 200 && a.status < 300) {
-            for (auto& chunk : a.chunks) sink(a.contentLength, chunk);
-            return {a.status, ""};
+        if (a.status >= 200 && a.status < 300) {
+            std::vector<std::string> chunks = a.chunks;
+            if (chunks.empty() && !a.body.empty()) chunks.push_back(a.body);
+            for (auto& chunk : chunks) {
+                ++chunksTaken;
+                if (!sink(a.contentLength, chunk)) throw HttpTransportError("Failure writing output");
+            }
         }
-        return {a.status, a.body};
+        return {a.status};
     }
 };
 
 UpdaterSettings settingsFor(std::vector<std::string> endpoints) {
     UpdaterSettings s;
+    s.scratch = std::filesystem::temp_directory_path();
     s.endpoints = std::move(endpoints);
     s.currentVersion = "1.0.4";
     s.os = "linux";
@@ -69,7 +76,7 @@ TEST(UpdateCheck, OffersOnlyNewerVersions) {
     struct Case {
         const char* version;
         bool offered;
-        bool allowDowngrades;
+        bool allowDowngrades;  // asked for, never honoured
     };
     for (auto [version, offered, downgrades] : std::initializer_list<Case>{
              {"v1.0.5", true, false},
@@ -79,13 +86,13 @@ TEST(UpdateCheck, OffersOnlyNewerVersions) {
              {"1.0.5-beta.1", true, false},
              {"1.0.4-rc.1", false, false},
              {"2.0.0", true, false},
-             {"1.0.3", true, true},
+             {"1.0.3", false, true},
              {"1.0.4", false, true},
+             {"1.0.5", true, true},
          }) {
         FakeHttp http;
         http.answers[kFeed] = {200, manifest(version)};
-        CheckOptions options;
-        options.allowDowngrades = downgrades;
+        CheckOptions options = checkOptionsFrom({{"allowDowngrades", downgrades}});
         auto record = checkForUpdate(settingsFor({kFeed}), options, http);
         EXPECT_EQ(record != nullptr, offered) << version;
         if (record) {
@@ -94,6 +101,7 @@ TEST(UpdateCheck, OffersOnlyNewerVersions) {
             EXPECT_EQ(record->version, plain);
             EXPECT_EQ(record->currentVersion, "1.0.4");
             EXPECT_EQ(record->url, "https://feed.test/velmo.tar.gz");
+            EXPECT_EQ(record->target, "linux-x86_64");
             auto page = record->toPage(7);
             EXPECT_EQ(page["rid"], 7);
             EXPECT_EQ(page["body"], "Исправления");
@@ -159,6 +167,10 @@ TEST(UpdateCheck, RequestHeadersPlaceholdersAndSettings) {
     const HttpRequest& r = http.requests[0];
     EXPECT_EQ(r.timeout, std::chrono::milliseconds(1500));
     EXPECT_EQ(r.proxy, "http://proxy.test:3128");
+    EXPECT_EQ(r.lowSpeedBytesPerSecond, settings.limits.lowSpeedBytesPerSecond);
+    EXPECT_EQ(r.lowSpeedTime, settings.limits.lowSpeedTime);
+    EXPECT_GT(r.lowSpeedBytesPerSecond, 0u);
+    EXPECT_EQ(r.connectTimeout, settings.limits.connectTimeout);
     auto has = [&](const char* name, const char* value) {
         return std::find(r.headers.begin(), r.headers.end(),
                          std::make_pair(std::string(name), std::string(value))) != r.headers.end();
@@ -172,6 +184,12 @@ TEST(UpdateCheck, RequestHeadersPlaceholdersAndSettings) {
     http.requests.clear();
     checkError(settings, http, options);
     EXPECT_FALSE(has("Accept", "application/json"));
+
+    // Without the caller's time-out the default one applies.
+    http.requests.clear();
+    checkError(settings, http);
+    ASSERT_EQ(http.requests.size(), 1u);
+    EXPECT_EQ(http.requests[0].timeout, settings.limits.checkTimeout);
 
     FakeHttp none;
     EXPECT_EQ(checkError(settingsFor({}), none), "Updater does not have any endpoints set.");
@@ -223,6 +241,7 @@ TEST(UpdateManifest, EveryErrorText) {
     auto record = checkForUpdate(settingsFor({kFeed}), {}, http);
     ASSERT_TRUE(record);
     EXPECT_EQ(record->url, "https://feed.test/top.tar.gz");
+    EXPECT_EQ(record->target, "linux-x86_64");
     EXPECT_EQ(record->date, std::nullopt);
     EXPECT_EQ(record->toPage(1)["date"], nullptr);
 
@@ -248,23 +267,53 @@ TEST(UpdateManifest, Rfc3339) {
         EXPECT_FALSE(isRfc3339(bad)) << bad;
 }
 
-TEST(UpdateDownload, EventsInOrderThenTheSignatureIsChecked) {
-    testing::TestKey key, other;
+// A signed release of 1.0.5 for linux-x86_64, offered as such, downloaded into a folder of its own.
+struct DownloadFixture : ::testing::Test {
+    testing::TestKey key;
+    testing::TempDir scratch;
     const std::string archive = "0123456789abcdef";
-    auto settings = settingsFor({kFeed});
-    settings.pubkey = key.setting();
+    UpdaterSettings settings = settingsFor({kFeed});
     UpdateRecord record;
-    record.url = "https://feed.test/velmo.tar.gz";
-    record.signature = encodeBase64(key.sign(archive));
+    FakeHttp http;
 
+    void SetUp() override {
+        settings.pubkey = key.setting();
+        settings.scratch = scratch.path;
+        record.version = "1.0.5";
+        record.target = "linux-x86_64";
+        record.url = "https://feed.test/velmo.tar.gz";
+        record.signature = signedAs("velmo 1.0.5 linux-x86_64");
+    }
+    std::string signedAs(const std::string& comment, const std::string& data = "") const {
+        return encodeBase64(key.sign(data.empty() ? archive : data, "ED", comment));
+    }
+    std::string downloadError() {
+        try {
+            downloadUpdate(settings, record, http, [](const nlohmann::json&) {});
+            return "";
+        } catch (const UpdateError& e) {
+            return e.what();
+        }
+    }
+    bool scratchIsEmpty() const { return std::filesystem::is_empty(scratch.path); }
+};
+
+TEST_F(DownloadFixture, EventsInOrderThenTheSignatureIsChecked) {
     for (std::optional<std::uint64_t> length :
          {std::optional<std::uint64_t>(16), std::optional<std::uint64_t>()}) {
-        FakeHttp http;
+        http = {};
         http.answers[record.url] = {200, "", false, length, {"0123", "456789", "abcdef"}};
         std::vector<nlohmann::json> events;
-        std::string bytes =
+        auto download =
             downloadUpdate(settings, record, http, [&](const nlohmann::json& e) { events.push_back(e); });
-        EXPECT_EQ(bytes, archive);
+        // Streamed to a private file, which goes with the download.
+        EXPECT_EQ(testing::readFile(download->file()), archive);
+        EXPECT_EQ(std::filesystem::status(download->file()).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(download->file().parent_path().parent_path(), scratch.path);
+        download.reset();
+        EXPECT_TRUE(scratchIsEmpty());
+        EXPECT_EQ(http.requests[0].timeout, settings.limits.downloadTimeout);
         ASSERT_EQ(events.size(), 5u);
         EXPECT_EQ(events[0],
                   nlohmann::json::parse(length ? R"({"event":"Started","data":{"contentLength":16}})"
@@ -278,10 +327,10 @@ TEST(UpdateDownload, EventsInOrderThenTheSignatureIsChecked) {
                   http.requests[0].headers.end());
     }
 
-    FakeHttp http;
     http.answers[record.url] = {200, "", false, 16, {archive}};
-    settings.pubkey = other.setting();
-    EXPECT_THROW(downloadUpdate(settings, record, http, [](const nlohmann::json&) {}), UpdateError);
+    settings.pubkey = testing::TestKey().setting();
+    EXPECT_EQ(downloadError(), "The signature was created with a different key than the one provided");
+    EXPECT_TRUE(scratchIsEmpty());
 
     http.answers[record.url] = {404, "missing"};
     try {
@@ -291,6 +340,76 @@ TEST(UpdateDownload, EventsInOrderThenTheSignatureIsChecked) {
     } catch (const UpdateError& e) {
         EXPECT_EQ(std::string(e.what()), "Download request failed with status: 404");
     }
+    EXPECT_TRUE(scratchIsEmpty());
+}
+
+TEST_F(DownloadFixture, AnArchiveOverTheCapIsRefusedWithoutReadingOn) {
+    settings.limits.maxArchiveBytes = 10;
+    struct Case {
+        const char* what;
+        std::optional<std::uint64_t> length;
+        size_t chunksTaken;  // how far the transfer went before it was ended
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"announced by Content-Length", 16, 1},
+             {"without a length, ended at the chunk that passes the cap", std::nullopt, 3},
+             {"a lying Content-Length", 8, 3},
+         }) {
+        http = {};
+        http.answers[record.url] = {200, "", false, c.length, {"0123", "456", "789abc", "def"}};
+        EXPECT_EQ(downloadError(), "the update archive is larger than the allowed 10 bytes") << c.what;
+        EXPECT_EQ(http.chunksTaken, c.chunksTaken) << c.what;
+        EXPECT_TRUE(scratchIsEmpty()) << c.what;
+    }
+
+    // The release JSON has its own, smaller cap.
+    settings.limits.maxManifestBytes = 64;
+    http.answers[kFeed] = {200, manifest("1.0.5")};
+    EXPECT_EQ(checkError(settings, http), "the release JSON is larger than the allowed 64 bytes");
+}
+
+TEST_F(DownloadFixture, TheSignedReleaseMustBeTheOfferedOneAndNewer) {
+    struct Case {
+        const char* what;
+        std::string comment;
+        std::string offered;  // the feed's version of the record
+        std::string error;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"as offered", "velmo 1.0.5 linux-x86_64", "1.0.5", ""},
+             {"signed with a leading v", "velmo v1.0.5 linux-x86_64", "1.0.5", ""},
+             {"an older build offered under a new number", "velmo 1.0.3 linux-x86_64", "1.0.5",
+              "the archive is signed as version 1.0.3, not the offered 1.0.5"},
+             {"a build for another target", "velmo 1.0.5 linux-aarch64", "1.0.5",
+              "the archive is signed for linux-aarch64, not for linux-x86_64"},
+             {"the running version", "velmo 1.0.4 linux-x86_64", "1.0.4",
+              "the archive's version 1.0.4 is not newer than the running version 1.0.4"},
+             {"an older version", "velmo 1.0.2 linux-x86_64", "1.0.2",
+              "the archive's version 1.0.2 is not newer than the running version 1.0.4"},
+             {"a pre-release of the running version", "velmo 1.0.4-rc.1 linux-x86_64", "1.0.4-rc.1",
+              "the archive's version 1.0.4-rc.1 is not newer than the running version 1.0.4"},
+             {"minisign's own comment", "timestamp:1700000000\tfile:velmo.tar.gz", "1.0.5",
+              "the signature's trusted comment does not name the release (\"velmo VERSION TARGET\")"},
+             {"another product", "other 1.0.5 linux-x86_64", "1.0.5",
+              "the signature's trusted comment does not name the release (\"velmo VERSION TARGET\")"},
+         }) {
+        http.answers[record.url] = {200, "", false, 16, {archive}};
+        record.version = c.offered;
+        record.signature = signedAs(c.comment);
+        EXPECT_EQ(downloadError(), c.error) << c.what;
+        EXPECT_TRUE(scratchIsEmpty()) << c.what;
+    }
+}
+
+TEST(UpdaterCommands, RunOnTheUpdatersOwnThread) {
+    CommandRegistry registry;
+    addUpdaterCommands(registry, std::make_shared<UpdaterSettings>(settingsFor({kFeed})),
+                       std::make_shared<FakeHttp>(), defaultInstallSteps());
+    EXPECT_EQ(registry.names(),
+              (std::vector<std::string>{"updater|check", "updater|download", "updater|download_and_install",
+                                        "updater|install"}));
+    for (const std::string& name : registry.names())
+        EXPECT_EQ(registry.find(name)->runOn, RunOn::UpdateThread) << name;
 }
 
 }  // namespace

@@ -205,6 +205,7 @@ void Bridge::handle(View& view, BridgeMessage message, WebKitScriptMessageReply*
     Executor executor{
         [](const std::function<void()>& job) { job(); },  // already on the main thread
         [](std::function<void()> job) { runtime().post(std::move(job)); },
+        [](std::function<void()> job) { updateThread().post(std::move(job)); },
     };
     ShellCommands shellCommands = [this](const CommandCall& c) { return shell_.runShellCommand(c); };
     dispatchCommand(std::move(call), shell_.context().config.acl, registry_, shellCommands, executor,

@@ -1,8 +1,9 @@
 // Linked only into velmo-desktop-test: every page reports what it sees to the loopback collector
 // named by VELMO_TEST_COLLECTOR and runs the collector's commands, so the window tests can drive
 // the real program; notices and print requests are written to standard output; the updater may be
-// pointed at the test's own feed (VELMO_TEST_UPDATE_FEED, VELMO_TEST_UPDATE_PUBKEY) and trusts the
-// test's authority (VELMO_TEST_CA_FILE); VELMO_TEST_LOCAL_STORAGE (a JSON object of strings) gives pages
+// pointed at the test's own feed (VELMO_TEST_UPDATE_FEED, VELMO_TEST_UPDATE_PUBKEY), trusts the
+// test's authority (VELMO_TEST_CA_FILE) and takes tiny transfer limits (VELMO_TEST_UPDATE_LIMITS, a
+// JSON object); VELMO_TEST_LOCAL_STORAGE (a JSON object of strings) gives pages
 // local storage entries they start with when absent, such as a signed-in account. The shipped
 // velmo-desktop contains none of this.
 
@@ -84,6 +85,23 @@ void adjustConfig(AppConfig& config) {
     }
     if (const char* key = env("VELMO_TEST_UPDATE_PUBKEY")) config.updates.pubkey = key;
     if (const char* ca = env("VELMO_TEST_CA_FILE")) config.updates.caFile = ca;
+    if (const char* text = env("VELMO_TEST_UPDATE_LIMITS")) {
+        auto limits = nlohmann::json::parse(text, nullptr, false);
+        UpdateLimits& l = config.updates.limits;
+        if (limits.is_object()) {
+            l.checkTimeout =
+                std::chrono::milliseconds(limits.value("checkTimeoutMs", l.checkTimeout.count()));
+            l.downloadTimeout =
+                std::chrono::milliseconds(limits.value("downloadTimeoutMs", l.downloadTimeout.count()));
+            l.connectTimeout =
+                std::chrono::milliseconds(limits.value("connectTimeoutMs", l.connectTimeout.count()));
+            l.lowSpeedBytesPerSecond = limits.value("lowSpeedBytesPerSecond", l.lowSpeedBytesPerSecond);
+            l.lowSpeedTime =
+                std::chrono::seconds(limits.value("lowSpeedTimeSeconds", l.lowSpeedTime.count()));
+            l.maxManifestBytes = limits.value("maxManifestBytes", l.maxManifestBytes);
+            l.maxArchiveBytes = limits.value("maxArchiveBytes", l.maxArchiveBytes);
+        }
+    }
 }
 
 void installBuildHooks(Shell& shell) {

@@ -3,7 +3,9 @@
 comes from a certificate authority made by this test (the test build trusts it; the shipped build
 uses the system's store). Releases are published with scripts/publish-release, signed by Minisign.
 
-The program runs from a copy in a temporary program folder, which the install replaces.
+The program runs from a copy in a temporary program folder, which the install replaces. The
+program's transfer limits are made small (a 3-second low-speed window, a 64 KiB archive cap) so that a
+stalled feed and an over-size archive end quickly.
 """
 
 import argparse
@@ -16,12 +18,14 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xharness import SIGNED_IN_ENV, Collector, Program, Xvfb  # noqa: E402
 
 APP = "app://localhost"
+LIMITS = {"lowSpeedBytesPerSecond": 1000, "lowSpeedTimeSeconds": 3, "maxArchiveBytes": 64 * 1024}
 
 
 def check(cond, message):
@@ -52,11 +56,15 @@ def make_authority(folder):
 
 
 class Feed:
-    """The release feed: /latest.json answers as `mode` says; releases live under /<name>/."""
+    """The release feed: /latest.json answers as `mode` says; releases live under /<name>/. Archives
+    of the release "stall" send their headers and first half, then nothing until released."""
 
     def __init__(self, cert, key, root):
         self.mode = "204"
         self.root = root
+        self.stalling = 0  # archive answers held open right now
+        self.stalled = threading.Event()
+        self.release = threading.Event()
         feed = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -89,7 +97,20 @@ class Feed:
                                  else "application/octet-stream")
                 self.send_header("Content-Length", str(len(data)))
                 self.end_headers()
-                self.wfile.write(data)
+                if self.path.startswith("/stall/") and path.endswith(".tar.gz"):
+                    self.wfile.write(data[:len(data) // 2])
+                    self.wfile.flush()
+                    feed.stalling += 1
+                    feed.stalled.set()
+                    try:
+                        feed.release.wait(60)
+                    finally:
+                        feed.stalling -= 1
+                    return
+                try:
+                    self.wfile.write(data)
+                except (ConnectionError, ssl.SSLError):
+                    pass  # the program ends a transfer it refuses (over the size cap)
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
@@ -164,13 +185,30 @@ def main():
             f.write("1.0.5\n")
         os.symlink("share/VERSION", os.path.join(new, "VERSION"))
 
+        # Above the archive cap: a file that does not compress.
+        huge = os.path.join(work, "huge", "Velmo")
+        shutil.copytree(new, huge, symlinks=True)
+        with open(os.path.join(huge, "share", "data.bin"), "wb") as f:
+            f.write(os.urandom(100 * 1024))
+
         releases = os.path.join(work, "releases")
         feed = Feed(cert, key, releases)
-        for name, keys in (("good", "keys"), ("wrong-key", "other-keys")):
-            run(args.publish, "pack", "--bundle", new, "--version", "v1.0.5", "--notes", "Исправления ошибок",
+        for name, bundle_dir, version, keys in (("good", new, "v1.0.5", "keys"),
+                                                ("wrong-key", new, "v1.0.5", "other-keys"),
+                                                ("huge", huge, "v1.0.5", "keys"),
+                                                ("stall", new, "v1.0.5", "keys"),
+                                                ("renumbered", new, "v1.0.3", "keys")):
+            run(args.publish, "pack", "--bundle", bundle_dir, "--version", version, "--notes", "Исправления ошибок",
                 "--secret-key", os.path.join(work, keys, "velmo-update.key"),
                 "--base-url", feed.url + "/" + name, "--out", os.path.join(releases, name))
         archive_size = os.path.getsize(os.path.join(releases, "good", "velmo-1.0.5-linux-x86_64.tar.gz"))
+        # A compromised feed offers a genuine, older build under a new number.
+        renumbered = os.path.join(releases, "renumbered", "latest.json")
+        with open(renumbered) as f:
+            manifest = json.load(f)
+        manifest["version"] = "1.0.6"
+        with open(renumbered, "w") as f:
+            json.dump(manifest, f)
 
         # The installed program: a copy of the test build in its own folder.
         bundle = os.path.join(work, "installed", "Velmo")
@@ -180,6 +218,7 @@ def main():
         with open(os.path.join(bundle, "old-marker"), "w") as f:
             f.write("1.0.4\n")
         before = listing(bundle)
+        folder_mode = os.stat(bundle).st_mode & 0o7777
 
         with Xvfb() as xvfb:
             collector = Collector()
@@ -189,6 +228,7 @@ def main():
                 "VELMO_TEST_UPDATE_FEED": feed.url + "/latest.json",
                 "VELMO_TEST_UPDATE_PUBKEY": pubkey,
                 "VELMO_TEST_CA_FILE": ca,
+                "VELMO_TEST_UPDATE_LIMITS": json.dumps(LIMITS),
             })
             try:
                 page = collector.wait_load(APP + "/cabinet/", timeout=60)["id"]
@@ -213,17 +253,49 @@ def main():
                     check(answer == {"ok": False, "error": "Could not fetch a valid release JSON from the remote"},
                           "404: %s" % answer)
 
-                def wrong_key():
-                    feed.mode = "wrong-key"
+                def refused(mode, version, error):
+                    feed.mode = mode
                     answer = invoke(collector, page, "updater|check")
-                    check(answer["ok"] and answer["value"]["version"] == "1.0.5", "wrong-key check: %s" % answer)
+                    check(answer["ok"] and answer["value"]["version"] == version,
+                          "%s check: %s" % (mode, answer))
                     result = collector.run_js(page, INSTALL % answer["value"]["rid"], timeout=60)
-                    check(not result["ok"] and result["error"] ==
-                          "The signature was created with a different key than the one provided",
-                          "wrong-key install: %s" % result)
+                    check(not result["ok"] and result["error"] == error, "%s install: %s" % (mode, result))
                     check(listing(bundle) == before, "the program folder changed: %s" % listing(bundle))
                     check(sorted(os.listdir(os.path.dirname(bundle))) == ["Velmo"],
                           "left behind: %s" % os.listdir(os.path.dirname(bundle)))
+
+                def wrong_key():
+                    refused("wrong-key", "1.0.5",
+                            "The signature was created with a different key than the one provided")
+
+                def renumbered_build():
+                    refused("renumbered", "1.0.6", "the archive is signed as version 1.0.3, not the offered 1.0.6")
+
+                def over_size():
+                    refused("huge", "1.0.5", "the update archive is larger than the allowed 65536 bytes")
+
+                def stalled():
+                    feed.mode = "stall"
+                    answer = invoke(collector, page, "updater|check")
+                    check(answer["ok"], "stall check: %s" % answer)
+                    # More stalled installs than the runtime has threads; they queue on the updater's.
+                    collector.run_js(page, """window.__stalls = [1, 2, 3].map(function () {
+  return window.__SHELL_INTERNALS__.invoke('updater|download_and_install', { rid: %d }).then(
+    function (v) { return { ok: true }; }, function (e) { return { ok: false, error: String(e) }; });
+}); null""" % answer["value"]["rid"])
+                    check(feed.stalled.wait(20), "the archive was never asked for")
+                    # The app:// files are served meanwhile.
+                    started = time.monotonic()
+                    served = collector.run_js(page, """Promise.race([
+  fetch('/cabinet/').then(function (r) { return r.status; }),
+  new Promise(function (ok) { setTimeout(function () { ok('blocked'); }, 2500); })])""")
+                    check(served == 200, "app:// during a stalled update: %s" % served)
+                    check(feed.stalling > 0, "the stall ended before the page was served (%.1f s)"
+                          % (time.monotonic() - started))
+                    results = collector.run_js(page, "Promise.all(window.__stalls)", timeout=60)
+                    check(all(not r["ok"] and "too slow" in r["error"] for r in results),
+                          "stalled installs: %s" % results)
+                    check(listing(bundle) == before, "the program folder changed: %s" % listing(bundle))
 
                 def install():
                     feed.mode = "good"
@@ -247,6 +319,8 @@ def main():
                           "chunks add up to %d, not %d" % (sum(e["data"]["chunkLength"] for e in progress),
                                                            archive_size))
                     check(listing(bundle) == listing(new), "installed: %s" % listing(bundle))
+                    check(os.stat(bundle).st_mode & 0o7777 == folder_mode,
+                          "installed folder mode %o, not %o" % (os.stat(bundle).st_mode & 0o7777, folder_mode))
                     check(sorted(os.listdir(os.path.dirname(bundle))) == ["Velmo"],
                           "left behind: %s" % os.listdir(os.path.dirname(bundle)))
                     check(program.running(), "the running program stopped")
@@ -260,6 +334,9 @@ def main():
                 step("204 from the feed: no update", no_update)
                 step("404 from the feed: the no-release text", missing)
                 step("an archive signed with another key leaves the program folder untouched", wrong_key)
+                step("an older build offered under a new number is refused", renumbered_build)
+                step("an archive over the size cap is refused", over_size)
+                step("a stalled archive ends on the low-speed limit; app:// files are served meanwhile", stalled)
                 step("a signed archive downloads with ordered events and replaces the program folder", install)
             except Exception as e:
                 failures.append("start-up: %s" % e)
@@ -269,6 +346,7 @@ def main():
                     print("--- program output\n" + program.output()[-4000:])
                 program.stop()
                 collector.close()
+                feed.release.set()
                 feed.close()
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -48,7 +48,8 @@ struct CommandCall {
     std::shared_ptr<Channel> channel(std::string_view name) const;
 };
 
-enum class RunOn { MainThread, Runtime };
+// Update transfers get a thread of their own so that a stalled one never holds up the runtime.
+enum class RunOn { MainThread, Runtime, UpdateThread };
 
 struct Command {
     RunOn runOn = RunOn::MainThread;
@@ -66,10 +67,12 @@ class CommandRegistry {
     std::map<std::string, Command, std::less<>> commands_;
 };
 
-// Where a command runs: quick ones on the main thread, long ones on the runtime.
+// Where a command runs: quick ones on the main thread, long ones on the runtime, update transfers
+// on the updater's thread.
 struct Executor {
     std::function<void(std::function<void()>)> mainThread;
     std::function<void(std::function<void()>)> runtime;
+    std::function<void(std::function<void()>)> updateThread;
 };
 
 using Responder = std::function<void(CommandResult)>;

@@ -79,10 +79,17 @@ void dispatchCommand(CommandCall call, const AccessControlList& acl, const Comma
     }
     auto shared = std::make_shared<CommandCall>(std::move(call));
     auto job = [shared, run = command->run, respond] { finish(*shared, respond, runGuarded(run, *shared)); };
-    if (command->runOn == RunOn::Runtime)
-        executor.runtime(std::move(job));
-    else
-        executor.mainThread(std::move(job));
+    switch (command->runOn) {
+        case RunOn::Runtime:
+            executor.runtime(std::move(job));
+            break;
+        case RunOn::UpdateThread:
+            executor.updateThread(std::move(job));
+            break;
+        case RunOn::MainThread:
+            executor.mainThread(std::move(job));
+            break;
+    }
 }
 
 }  // namespace velmo

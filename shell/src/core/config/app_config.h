@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/config/build_settings.h"
+#include "core/updater/limits.h"
 
 namespace velmo {
 
@@ -29,6 +30,7 @@ struct UpdateSettings {
     std::string pubkey;
     std::string windowsInstallMode;     // used only by Windows builds
     std::optional<std::string> caFile;  // test builds only: the test feed's authority; else the system store
+    UpdateLimits limits;
 };
 
 // Which family commands the pages of some windows may call: window-label patterns ("main" exactly,

@@ -48,4 +48,9 @@ WorkerPool& runtime() {
     return pool;
 }
 
+WorkerPool& updateThread() {
+    static WorkerPool pool(1);
+    return pool;
+}
+
 }  // namespace velmo

@@ -34,4 +34,8 @@ class WorkerPool {
 // The shell's asynchronous runtime, created on first use.
 WorkerPool& runtime();
 
+// The updater's one thread, created on first use: checks, downloads and installs run one after the
+// other there, apart from the runtime that serves the pages' files.
+WorkerPool& updateThread();
+
 }  // namespace velmo

@@ -19,7 +19,6 @@ namespace {
 struct Transfer {
     CURL* curl = nullptr;
     const ChunkSink* sink = nullptr;
-    std::string body;
     bool success = false;  // decided once, at the first chunk
     bool decided = false;
 };
@@ -33,16 +32,13 @@ size_t onData(char* data, size_t size, size_t count, void* user) {
         t->success = status >= 200 && status < 300;
         t->decided = true;
     }
-    if (t->sink && *t->sink && t->success) {
-        curl_off_t length = -1;
-        curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-        std::optional<std::uint64_t> known;
-        if (length >= 0) known = static_cast<std::uint64_t>(length);
-        (*t->sink)(known, std::string_view(data, n));
-    } else {
-        t->body.append(data, n);
-    }
-    return n;
+    if (!t->success) return n;  // the body of a failed answer is not read by anyone
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    std::optional<std::uint64_t> known;
+    if (length >= 0) known = static_cast<std::uint64_t>(length);
+    // Returning less than was given makes the client end the transfer.
+    return (*t->sink)(known, std::string_view(data, n)) ? n : 0;
 }
 
 class CurlHttpClient : public HttpClient {
@@ -87,6 +83,13 @@ class CurlHttpClient : public HttpClient {
         }
         if (request.timeout)
             curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout->count()));
+        if (request.connectTimeout)
+            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
+                             static_cast<long>(request.connectTimeout->count()));
+        if (request.lowSpeedBytesPerSecond > 0 && request.lowSpeedTime.count() > 0) {
+            curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(request.lowSpeedBytesPerSecond));
+            curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.lowSpeedTime.count()));
+        }
         if (request.proxy) curl_easy_setopt(c, CURLOPT_PROXY, request.proxy->c_str());
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &onData);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
@@ -97,7 +100,6 @@ class CurlHttpClient : public HttpClient {
                                      "): " + (error[0] ? error : curl_easy_strerror(code)));
         HttpResponse response;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-        response.body = std::move(transfer.body);
         return response;
     }
 

@@ -97,11 +97,11 @@ std::optional<fs::path> bundleOf(const fs::path& executable) {
     return folder;
 }
 
-void unpackUpdateArchive(std::string_view data, const fs::path& target) {
+void unpackUpdateArchive(const fs::path& archive, const fs::path& target) {
     ArchivePtr reader(archive_read_new());
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
-    if (archive_read_open_memory(reader.get(), data.data(), data.size()) != ARCHIVE_OK)
+    if (archive_read_open_filename(reader.get(), archive.c_str(), 32 * 1024) != ARCHIVE_OK)
         throw UpdateError(std::string("the update archive cannot be read: ") +
                           archive_error_string(reader.get()));
     ArchivePtr writer(archive_write_disk_new());
@@ -165,6 +165,29 @@ void unpackUpdateArchive(std::string_view data, const fs::path& target) {
                           archive_error_string(writer.get()));
 }
 
+void adoptFolderIdentity(const fs::path& staged, const fs::path& bundle) {
+    struct stat current {};
+    if (stat(bundle.c_str(), &current) != 0)
+        throw UpdateError("the current version could not be read: " + bundle.string());
+    if (chmod(staged.c_str(), current.st_mode & 07777) != 0)
+        throw UpdateError("the update folder's mode could not be set: " +
+                          std::error_code(errno, std::generic_category()).message());
+    // Unpacked files belong to this process's user. Only root may give them away; anyone else
+    // updates a folder of their own.
+    if ((current.st_uid == geteuid() && current.st_gid == getegid()) || geteuid() != 0) return;
+    auto own = [&](const fs::path& p) {
+        if (lchown(p.c_str(), current.st_uid, current.st_gid) != 0)
+            throw UpdateError("the update folder's owner could not be set: " +
+                              std::error_code(errno, std::generic_category()).message());
+    };
+    own(staged);
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(staged, error); !error && it != fs::end(it);
+         it.increment(error))
+        own(it->path());
+    if (error) throw UpdateError("the update folder could not be read: " + error.message());
+}
+
 InstallSteps defaultInstallSteps() {
     InstallSteps steps;
     steps.rename = [](const fs::path& from, const fs::path& to) {
@@ -176,7 +199,7 @@ InstallSteps defaultInstallSteps() {
     return steps;
 }
 
-void installUpdate(std::string_view archive, const fs::path& bundle, const InstallSteps& steps) {
+void installUpdate(const fs::path& archive, const fs::path& bundle, const InstallSteps& steps) {
     std::error_code error;
     fs::path parent = bundle.parent_path();
     // Next to the bundle, so that every move is a rename on one file system; in the system's temp
@@ -213,12 +236,23 @@ void installUpdate(std::string_view archive, const fs::path& bundle, const Insta
         if (!error) {
             std::error_code ignored;
             fs::remove_all(bundle, ignored);
-            if (std::error_code put = steps.rename(*staged, bundle)) {
+            // The staged folder is private (mkdtemp); the installed one is what the replaced one was.
+            std::string problem;
+            try {
+                adoptFolderIdentity(*staged, current);
+            } catch (const UpdateError& e) {
+                problem = e.what();
+            }
+            if (problem.empty()) {
+                if (std::error_code put = steps.rename(*staged, bundle))
+                    problem = "the new version could not be put in place: " + put.message();
+            }
+            if (!problem.empty()) {
                 // Never leave the program without a folder: the current one goes back.
                 std::error_code back = steps.rename(current, bundle);
                 removeStaged();
                 if (!back) fs::remove_all(*aside, ignored);
-                throw UpdateError("the new version could not be put in place: " + put.message());
+                throw UpdateError(problem);
             }
         } else if (isPermissionError(error)) {
             needsAdmin = true;
@@ -247,27 +281,34 @@ void installUpdate(std::string_view archive, const fs::path& bundle, const Insta
     fs::remove_all(*staged, ignored);  // empty after a successful move
 }
 
-bool pkexecMove(const fs::path& bundle, const fs::path& staged) {
-    // The paths reach the fixed script as $1 and $2 only.
+std::vector<std::string> privilegedMoveCommand(const fs::path& bundle, const fs::path& staged) {
+    // The paths reach the fixed script as $1 and $2 only. The staged folder was unpacked by the
+    // user and made private by mkdtemp: it takes the owner (down the tree, links themselves) and
+    // mode of the folder it replaces before it is put in place.
     static const char* kScript =
+        "chown -hR --reference=\"$1\" -- \"$2\" && chmod --reference=\"$1\" -- \"$2\" || exit 1; "
         "old=\"$1.velmo-old\"; rm -rf -- \"$old\" && mv -- \"$1\" \"$old\" || exit 1; "
         "if mv -- \"$2\" \"$1\"; then rm -rf -- \"$old\"; exit 0; fi; mv -- \"$old\" \"$1\"; exit 1";
-    std::string b = bundle.string(), s = staged.string();
-    std::vector<char*> argv = {const_cast<char*>("pkexec"),
-                               const_cast<char*>("/bin/sh"),
-                               const_cast<char*>("-c"),
-                               const_cast<char*>(kScript),
-                               const_cast<char*>("velmo-update"),
-                               b.data(),
-                               s.data(),
-                               nullptr};
+    return {"/bin/sh", "-c", kScript, "velmo-update", bundle.string(), staged.string()};
+}
+
+bool runAndWait(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "pkexec", nullptr, nullptr, argv.data(), environ) != 0) return false;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool pkexecMove(const fs::path& bundle, const fs::path& staged) {
+    std::vector<std::string> argv = privilegedMoveCommand(bundle, staged);
+    argv.insert(argv.begin(), "pkexec");
+    return runAndWait(argv);
 }
 
 }  // namespace velmo

@@ -93,7 +93,7 @@ ReleaseManifest parseReleaseManifest(std::string_view body) {
             if (!url) throw UpdateError(std::string(kPrefix) + "platform `" + key + "`: missing field `url`");
             if (!signature)
                 throw UpdateError(std::string(kPrefix) + "platform `" + key + "`: missing field `signature`");
-            (*m.platforms)[key] = PlatformEntry{*url, *signature};
+            (*m.platforms)[key] = PlatformEntry{*url, *signature, key};
         }
     } else {
         m.url = optionalText(json, "url");
@@ -118,7 +118,8 @@ PlatformEntry chooseArchive(const ReleaseManifest& manifest, const std::vector<s
     }
     if (!manifest.url) throw UpdateError("the `url` field was not set on the updater response");
     if (!manifest.signature) throw UpdateError("the `signature` field was not set on the updater response");
-    return PlatformEntry{*manifest.url, *manifest.signature};
+    return PlatformEntry{*manifest.url, *manifest.signature,
+                         targets.empty() ? std::string() : targets.back()};
 }
 
 }  // namespace velmo

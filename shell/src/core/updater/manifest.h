@@ -14,6 +14,7 @@ namespace velmo {
 struct PlatformEntry {
     std::string url;
     std::string signature;
+    std::string target;  // the key it was found under; the plain target key for the top-level pair
 };
 
 // The release feed's latest.json.

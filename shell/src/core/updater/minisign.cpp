@@ -3,6 +3,8 @@
 #include <sodium.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "core/updater/update_error.h"
@@ -95,22 +97,21 @@ MinisignSignature parseMinisignSignature(std::string_view fileText) {
     return out;
 }
 
-void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data) {
+namespace {
+
+using Hash = std::array<unsigned char, crypto_generichash_BYTES_MAX>;
+
+void verifyKeyId(const MinisignPublicKey& key, const MinisignSignature& signature) {
     ensureSodium();
     if (key.keyId != signature.keyId) throw UpdateError(kDifferentKeyText);
-    bool good;
-    if (signature.prehashed) {
-        std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-        crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()),
-                           data.size(), nullptr, 0);
-        good = crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(),
-                                           key.key.data()) == 0;
-    } else {
-        good = crypto_sign_verify_detached(signature.signature.data(),
-                                           reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                           key.key.data()) == 0;
-    }
-    if (!good) throw UpdateError(kVerificationFailedText);
+}
+
+// The signature over the signed message (the hash, or the bytes for "Ed"), then the global
+// signature over the signature and the trusted comment.
+void verifySigned(const MinisignPublicKey& key, const MinisignSignature& signature,
+                  const unsigned char* message, size_t size) {
+    if (crypto_sign_verify_detached(signature.signature.data(), message, size, key.key.data()) != 0)
+        throw UpdateError(kVerificationFailedText);
     std::string signed_(reinterpret_cast<const char*>(signature.signature.data()),
                         signature.signature.size());
     signed_ += signature.trustedComment;
@@ -120,8 +121,8 @@ void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signa
         throw UpdateError(kVerificationFailedText);
 }
 
-void verifyUpdateSignature(std::string_view pubkeySetting, std::string_view signatureBase64,
-                           std::string_view archive) {
+std::pair<MinisignPublicKey, MinisignSignature> parseUpdateSignature(std::string_view pubkeySetting,
+                                                                     std::string_view signatureBase64) {
     auto keyFile = decodeBase64(pubkeySetting);
     if (!keyFile) throw UpdateError(kInvalidMinisignText);
     MinisignPublicKey key = parseMinisignPublicKey(*keyFile);
@@ -131,7 +132,60 @@ void verifyUpdateSignature(std::string_view pubkeySetting, std::string_view sign
             "The signature " + std::string(signatureBase64) +
             " could not be decoded, please check if it is a valid base64 string. The signature must be "
             "the contents of the `.sig` file generated when the release was built, as a string.");
-    verifyMinisign(key, parseMinisignSignature(*sigFile), archive);
+    return {key, parseMinisignSignature(*sigFile)};
+}
+
+UpdateError unreadable(const std::filesystem::path& file) {
+    return UpdateError("the downloaded update could not be read: " + file.string());
+}
+
+}  // namespace
+
+void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data) {
+    verifyKeyId(key, signature);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    if (!signature.prehashed) return verifySigned(key, signature, bytes, data.size());
+    Hash hash{};
+    crypto_generichash(hash.data(), hash.size(), bytes, data.size(), nullptr, 0);
+    verifySigned(key, signature, hash.data(), hash.size());
+}
+
+void verifyMinisignFile(const MinisignPublicKey& key, const MinisignSignature& signature,
+                        const std::filesystem::path& file) {
+    verifyKeyId(key, signature);
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw unreadable(file);
+    if (!signature.prehashed) {
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) throw unreadable(file);
+        return verifyMinisign(key, signature, bytes);
+    }
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> buffer(64 * 1024);
+    while (in) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
+                                  static_cast<unsigned long long>(in.gcount()));
+    }
+    if (in.bad()) throw unreadable(file);
+    Hash hash{};
+    crypto_generichash_final(&state, hash.data(), hash.size());
+    verifySigned(key, signature, hash.data(), hash.size());
+}
+
+std::string verifyUpdateSignature(std::string_view pubkeySetting, std::string_view signatureBase64,
+                                  std::string_view archive) {
+    auto [key, signature] = parseUpdateSignature(pubkeySetting, signatureBase64);
+    verifyMinisign(key, signature, archive);
+    return signature.trustedComment;
+}
+
+std::string verifyUpdateFile(std::string_view pubkeySetting, std::string_view signatureBase64,
+                             const std::filesystem::path& archive) {
+    auto [key, signature] = parseUpdateSignature(pubkeySetting, signatureBase64);
+    verifyMinisignFile(key, signature, archive);
+    return signature.trustedComment;
 }
 
 }  // namespace velmo

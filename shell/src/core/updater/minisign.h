@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,11 +34,18 @@ inline constexpr const char* kVerificationFailedText = "The signature verificati
 MinisignPublicKey parseMinisignPublicKey(std::string_view fileText);
 MinisignSignature parseMinisignSignature(std::string_view fileText);
 void verifyMinisign(const MinisignPublicKey& key, const MinisignSignature& signature, std::string_view data);
+// The same for a file, read once: hashed in pieces for "ED"; read whole for "Ed", which signs the
+// bytes themselves (the caller bounds the file's size).
+void verifyMinisignFile(const MinisignPublicKey& key, const MinisignSignature& signature,
+                        const std::filesystem::path& file);
 
 // The update check: `pubkeySetting` is the base64 of the public key file, `signatureBase64` the
-// base64 of the archive's .sig file. Throws UpdateError; returns only when the archive is genuine.
-void verifyUpdateSignature(std::string_view pubkeySetting, std::string_view signatureBase64,
-                           std::string_view archive);
+// base64 of the archive's .sig file. Throws UpdateError; returns the signed trusted comment only
+// when the archive is genuine.
+std::string verifyUpdateSignature(std::string_view pubkeySetting, std::string_view signatureBase64,
+                                  std::string_view archive);
+std::string verifyUpdateFile(std::string_view pubkeySetting, std::string_view signatureBase64,
+                             const std::filesystem::path& archive);
 
 // Plain base64 (with padding); nothing for anything else.
 std::optional<std::string> decodeBase64(std::string_view text);

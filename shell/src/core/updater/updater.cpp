@@ -1,6 +1,7 @@
 #include "core/updater/updater.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "core/config/app_context.h"
 #include "core/updater/manifest.h"
@@ -31,17 +32,27 @@ HttpHeaders headersFrom(const nlohmann::json& value) {
     return out;
 }
 
+// The caller's time-out replaces the default one; the connection and low-speed limits always apply.
 HttpRequest requestFor(std::string url, const HttpHeaders& given, const char* accept,
                        const std::optional<std::chrono::milliseconds>& timeout,
-                       const std::optional<std::string>& proxy, const std::string& userAgent) {
+                       std::chrono::milliseconds defaultTimeout, const std::optional<std::string>& proxy,
+                       const UpdaterSettings& settings) {
     HttpRequest request;
     request.url = std::move(url);
     request.headers = given;
     if (!hasHeader(request.headers, "Accept")) request.headers.emplace_back("Accept", accept);
-    if (!hasHeader(request.headers, "User-Agent")) request.headers.emplace_back("User-Agent", userAgent);
-    request.timeout = timeout;
+    if (!hasHeader(request.headers, "User-Agent"))
+        request.headers.emplace_back("User-Agent", settings.userAgent);
+    request.timeout = timeout.value_or(defaultTimeout);
     request.proxy = proxy;
+    request.connectTimeout = settings.limits.connectTimeout;
+    request.lowSpeedBytesPerSecond = settings.limits.lowSpeedBytesPerSecond;
+    request.lowSpeedTime = settings.limits.lowSpeedTime;
     return request;
+}
+
+std::string tooLargeText(const char* what, std::uint64_t limit) {
+    return std::string(what) + " is larger than the allowed " + std::to_string(limit) + " bytes";
 }
 
 void mergeHeaders(HttpHeaders& into, const HttpHeaders& more) {
@@ -59,6 +70,10 @@ UpdaterSettings updaterSettings(const AppContext& context, std::filesystem::path
     s.arch = kTargetArch;
     s.executable = std::move(executable);
     s.userAgent = "velmo-updater/" + context.config.version;
+    s.limits = context.config.updates.limits;
+    std::error_code error;
+    s.scratch = std::filesystem::temp_directory_path(error);
+    if (error) s.scratch = "/tmp";
     return s;
 }
 
@@ -72,8 +87,6 @@ CheckOptions checkOptionsFrom(const nlohmann::json& payload) {
         o.proxy = it->get<std::string>();
     if (auto it = payload.find("target"); it != payload.end() && it->is_string())
         o.target = it->get<std::string>();
-    if (auto it = payload.find("allowDowngrades"); it != payload.end() && it->is_boolean())
-        o.allowDowngrades = it->get<bool>();
     return o;
 }
 
@@ -124,19 +137,28 @@ std::shared_ptr<UpdateRecord> checkForUpdate(const UpdaterSettings& settings, co
     std::optional<std::string> transportError;
     std::optional<ReleaseManifest> manifest;
     for (const std::string& endpoint : settings.endpoints) {
-        HttpRequest request =
-            requestFor(fillEndpoint(endpoint, settings, placeholderTarget), options.headers,
-                       "application/json", options.timeout, options.proxy, settings.userAgent);
+        HttpRequest request = requestFor(fillEndpoint(endpoint, settings, placeholderTarget), options.headers,
+                                         "application/json", options.timeout, settings.limits.checkTimeout,
+                                         options.proxy, settings);
+        std::string body;
+        bool tooLarge = false;
+        const std::uint64_t cap = settings.limits.maxManifestBytes;
         HttpResponse response;
         try {
-            response = http.get(request);
+            response = http.get(request, [&](std::optional<std::uint64_t> length, std::string_view chunk) {
+                tooLarge = (length && *length > cap) || body.size() + chunk.size() > cap;
+                if (!tooLarge) body.append(chunk);
+                return !tooLarge;
+            });
         } catch (const HttpTransportError& e) {
+            if (tooLarge) throw UpdateError(tooLargeText("the release JSON", cap));
             transportError = e.what();
             continue;
         }
+        if (tooLarge) throw UpdateError(tooLargeText("the release JSON", cap));
         if (response.status == 204) return nullptr;
         if (response.status >= 200 && response.status < 300) {
-            manifest = parseReleaseManifest(response.body);
+            manifest = parseReleaseManifest(body);
             break;
         }
         std::fprintf(stderr, "update endpoint %s did not respond with a successful status code (%ld)\n",
@@ -146,8 +168,9 @@ std::shared_ptr<UpdateRecord> checkForUpdate(const UpdaterSettings& settings, co
 
     auto current = SemVer::parse(settings.currentVersion);
     if (!current) throw UpdateError("the current version is not a semantic version");
-    bool offered = options.allowDowngrades ? manifest->version != *current : manifest->version > *current;
-    if (!offered) return nullptr;
+    // Never an older or the same version, whatever the caller asks: a feed must not be able to
+    // bring back a build with known faults.
+    if (!(manifest->version > *current)) return nullptr;
 
     PlatformEntry archive = chooseArchive(*manifest, targets);
     auto record = std::make_shared<UpdateRecord>();
@@ -158,39 +181,78 @@ std::shared_ptr<UpdateRecord> checkForUpdate(const UpdaterSettings& settings, co
     record->rawJson = manifest->raw;
     record->url = archive.url;
     record->signature = archive.signature;
+    record->target = archive.target;
     record->headers = options.headers;
     record->timeout = options.timeout;
     record->proxy = options.proxy;
     return record;
 }
 
-std::string downloadUpdate(const UpdaterSettings& settings, const UpdateRecord& record, HttpClient& http,
-                           const std::function<void(const nlohmann::json&)>& onEvent) {
+void checkSignedRelease(std::string_view trustedComment, const UpdateRecord& record,
+                        const std::string& currentVersion) {
+    auto signed_ = parseSignedRelease(trustedComment);
+    if (!signed_)
+        throw UpdateError(
+            "the signature's trusted comment does not name the release (\"velmo VERSION TARGET\")");
+    std::string_view version = signed_->version;
+    while (version.starts_with('v')) version.remove_prefix(1);
+    // The feed's number and key are not signed; what the archive was signed as must agree with them.
+    if (version != record.version)
+        throw UpdateError("the archive is signed as version " + std::string(version) + ", not the offered " +
+                          record.version);
+    if (signed_->target != record.target)
+        throw UpdateError("the archive is signed for " + signed_->target + ", not for " + record.target);
+    auto parsed = SemVer::parse(version);
+    auto current = SemVer::parse(currentVersion);
+    if (!parsed || !current || !(*parsed > *current))
+        throw UpdateError("the archive's version " + std::string(version) +
+                          " is not newer than the running version " + currentVersion);
+}
+
+std::shared_ptr<DownloadedUpdate> downloadUpdate(const UpdaterSettings& settings, const UpdateRecord& record,
+                                                 HttpClient& http,
+                                                 const std::function<void(const nlohmann::json&)>& onEvent) {
     HttpRequest request = requestFor(record.url, record.headers, "application/octet-stream", record.timeout,
-                                     record.proxy, settings.userAgent);
-    std::string bytes;
+                                     settings.limits.downloadTimeout, record.proxy, settings);
+    auto download = DownloadedUpdate::create(settings.scratch);
+    const std::uint64_t cap = settings.limits.maxArchiveBytes;
+    std::uint64_t received = 0;
     bool started = false;
+    std::optional<std::string> stopped;  // why the transfer was ended from here
     HttpResponse response;
     try {
         response = http.get(request, [&](std::optional<std::uint64_t> length, std::string_view chunk) {
+            received += chunk.size();
+            if ((length && *length > cap) || received > cap) {
+                stopped = tooLargeText("the update archive", cap);
+                return false;
+            }
             if (!started) {
                 started = true;
                 onEvent({{"event", "Started"},
                          {"data",
                           {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json(nullptr)}}}});
             }
-            bytes.append(chunk);
+            std::string error;
+            if (!download->write(chunk, error)) {
+                stopped = error;
+                return false;
+            }
             onEvent({{"event", "Progress"}, {"data", {{"chunkLength", chunk.size()}}}});
+            return true;
         });
     } catch (const HttpTransportError& e) {
-        throw UpdateError(e.what());
+        throw UpdateError(stopped ? *stopped : std::string(e.what()));
     }
+    if (stopped) throw UpdateError(*stopped);
     if (response.status < 200 || response.status >= 300)
         throw UpdateError("Download request failed with status: " + std::to_string(response.status));
+    download->finish();
     onEvent({{"event", "Finished"}});
-    // Nothing reaches the disk before the archive is known to be genuine.
-    verifyUpdateSignature(settings.pubkey, record.signature, bytes);
-    return bytes;
+    // Nothing is unpacked before the archive is known to be genuine and to be the offered release.
+    std::string comment = verifyUpdateFile(settings.pubkey, record.signature, download->file());
+    checkSignedRelease(comment, record, settings.currentVersion);
+    return download;
 }
 
 namespace {
@@ -215,17 +277,19 @@ std::function<void(const nlohmann::json&)> eventSink(const CommandCall& call) {
     };
 }
 
-void installFor(const UpdaterSettings& settings, std::string_view bytes, const InstallSteps& steps) {
+void installFor(const UpdaterSettings& settings, const DownloadedUpdate& download,
+                const InstallSteps& steps) {
     auto bundle = bundleOf(settings.executable);
     if (!bundle) throw UpdateError("Failed to determine updater package extract path.");
-    installUpdate(bytes, *bundle, steps);
+    installUpdate(download.file(), *bundle, steps);
 }
 
 }  // namespace
 
 void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const UpdaterSettings>& settings,
                         const std::shared_ptr<HttpClient>& http, const InstallSteps& steps) {
-    registry.add("updater|check", {RunOn::Runtime, [settings, http](CommandCall& call) {
+    // Update transfers can take long; on their own thread they never hold up the app:// files.
+    registry.add("updater|check", {RunOn::UpdateThread, [settings, http](CommandCall& call) {
                                        auto record =
                                            checkForUpdate(*settings, checkOptionsFrom(call.payload), *http);
                                        if (!record) return CommandResult::success();
@@ -233,29 +297,32 @@ void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const U
                                        return CommandResult::success(record->toPage(rid));
                                    }});
     registry.add("updater|download",
-                 {RunOn::Runtime, [settings, http](CommandCall& call) {
+                 {RunOn::UpdateThread, [settings, http](CommandCall& call) {
                       auto record = recordFor(call, "rid");
-                      auto bytes = std::make_shared<UpdateBytes>();
-                      bytes->bytes = downloadUpdate(*settings, *record, *http, eventSink(call));
-                      return CommandResult::success(call.resources->add(call.caller.view, bytes));
+                      auto download = downloadUpdate(*settings, *record, *http, eventSink(call));
+                      return CommandResult::success(call.resources->add(call.caller.view, download));
                   }});
     registry.add("updater|install",
-                 {RunOn::Runtime, [settings, steps](CommandCall& call) {
-                      recordFor(call, "updateRid");
+                 {RunOn::UpdateThread, [settings, steps](CommandCall& call) {
+                      auto record = recordFor(call, "updateRid");
                       auto rid = payloadRid(call.payload, "bytesRid");
                       if (!rid) throw UpdateError("the `bytesRid` argument is missing or not a resource id");
-                      auto bytes = call.resources->getAs<UpdateBytes>(call.caller.view, *rid);
-                      if (!bytes) throw UpdateError(invalidResourceText(*rid));
-                      installFor(*settings, bytes->bytes, steps);
+                      auto download = call.resources->getAs<DownloadedUpdate>(call.caller.view, *rid);
+                      if (!download) throw UpdateError(invalidResourceText(*rid));
+                      // The file waited on disk since it was checked: check it again, against this record.
+                      std::string comment =
+                          verifyUpdateFile(settings->pubkey, record->signature, download->file());
+                      checkSignedRelease(comment, *record, settings->currentVersion);
+                      installFor(*settings, *download, steps);
                       return CommandResult::success();
                   }});
-    registry.add("updater|download_and_install", {RunOn::Runtime, [settings, http, steps](CommandCall& call) {
-                                                      auto record = recordFor(call, "rid");
-                                                      std::string bytes = downloadUpdate(
-                                                          *settings, *record, *http, eventSink(call));
-                                                      installFor(*settings, bytes, steps);
-                                                      return CommandResult::success();
-                                                  }});
+    registry.add("updater|download_and_install",
+                 {RunOn::UpdateThread, [settings, http, steps](CommandCall& call) {
+                      auto record = recordFor(call, "rid");
+                      auto download = downloadUpdate(*settings, *record, *http, eventSink(call));
+                      installFor(*settings, *download, steps);
+                      return CommandResult::success();
+                  }});
 }
 
 }  // namespace velmo

@@ -12,8 +12,10 @@
 #include "core/bridge/command.h"
 #include "core/bridge/resources.h"
 #include "core/semver.h"
+#include "core/updater/downloaded_update.h"
 #include "core/updater/http_client.h"
 #include "core/updater/install.h"
+#include "core/updater/limits.h"
 
 namespace velmo {
 
@@ -29,6 +31,8 @@ struct UpdaterSettings {
     std::optional<std::string> bundleType;  // the package format installed from; this build records none
     std::filesystem::path executable;       // as started
     std::string userAgent;
+    UpdateLimits limits;
+    std::filesystem::path scratch;  // where downloads are kept until installed
 
     std::string targetKey() const { return os + "-" + arch; }
 };
@@ -40,11 +44,10 @@ struct CheckOptions {
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<std::string> proxy;
     std::optional<std::string> target;
-    bool allowDowngrades = false;
 };
 
-// Reads the optional `headers` (name/value pairs), `timeout` (ms), `proxy`, `target`,
-// `allowDowngrades` of a payload.
+// Reads the optional `headers` (name/value pairs), `timeout` (ms), `proxy`, `target` of a payload.
+// `allowDowngrades` is not honoured: only a newer version is ever offered or installed.
 CheckOptions checkOptionsFrom(const nlohmann::json& payload);
 
 // An offered update, held as a resource of the calling web view.
@@ -59,16 +62,12 @@ struct UpdateRecord : Resource {
     nlohmann::json rawJson;
     std::string url;
     std::string signature;
+    std::string target;  // the feed's target key of the archive
     HttpHeaders headers;
     std::optional<std::chrono::milliseconds> timeout;
     std::optional<std::string> proxy;
 
     nlohmann::json toPage(std::uint32_t rid) const;
-};
-
-// Downloaded and verified archive bytes (updater|download).
-struct UpdateBytes : Resource {
-    std::string bytes;
 };
 
 // Endpoints with their placeholders filled in.
@@ -78,12 +77,19 @@ std::string fillEndpoint(std::string url, const UpdaterSettings& settings, const
 std::shared_ptr<UpdateRecord> checkForUpdate(const UpdaterSettings& settings, const CheckOptions& options,
                                              HttpClient& http);
 
-// Downloads the archive with the "Started"/"Progress"/"Finished" events and verifies its signature
-// before returning it. Throws UpdateError.
-std::string downloadUpdate(const UpdaterSettings& settings, const UpdateRecord& record, HttpClient& http,
-                           const std::function<void(const nlohmann::json&)>& onEvent);
+// Streams the archive to a private file with the "Started"/"Progress"/"Finished" events, within the
+// size cap, then verifies its signature and that the signed version and target are the offered ones
+// and the version is newer than the running one. Throws UpdateError (the file is gone then).
+std::shared_ptr<DownloadedUpdate> downloadUpdate(const UpdaterSettings& settings, const UpdateRecord& record,
+                                                 HttpClient& http,
+                                                 const std::function<void(const nlohmann::json&)>& onEvent);
 
-// updater|check, updater|download, updater|install, updater|download_and_install.
+// Refuses an archive whose signed release is not the offered one or not newer than the running one.
+void checkSignedRelease(std::string_view trustedComment, const UpdateRecord& record,
+                        const std::string& currentVersion);
+
+// updater|check, updater|download, updater|install, updater|download_and_install, all on the
+// updater's own thread.
 void addUpdaterCommands(CommandRegistry& registry, const std::shared_ptr<const UpdaterSettings>& settings,
                         const std::shared_ptr<HttpClient>& http, const InstallSteps& steps);
 

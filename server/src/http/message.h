@@ -17,7 +17,7 @@ struct Request {
     std::string query;                           // raw query string without "?"
     std::map<std::string, std::string> headers;  // names in lower case
     std::string body;
-    std::string remote;  // peer address, for diagnostics only
+    std::string remote;  // peer address ("127.0.0.1", "::1"); test-only routes serve loopback callers only
 
     // Header value, or empty when absent.
     std::string_view header(std::string_view name) const;

@@ -52,13 +52,17 @@ struct Route {
     Handler handler;
     std::size_t max_body = 0;  // 0: the default limit for JSON bodies
     HeldHandler held;          // set instead of `handler` for routes answered later
+    // A create whose id the client chooses names that body field here: repeats with the same id
+    // replay the first answer (see repeat_key).
+    std::string client_id;
 };
 
 class Router {
   public:
     // `pattern` like "/users/{id}/roles", relative to the API base.
-    void add(std::string method, std::string_view pattern, Access access, Handler handler,
-             std::size_t max_body = 0);
+    // Returns the route, to set what few routes need (client_id); valid until the next add.
+    Route& add(std::string method, std::string_view pattern, Access access, Handler handler,
+               std::size_t max_body = 0);
     void add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler);
 
     struct Match {

@@ -137,13 +137,19 @@ TEST_F(AuthTest, RefreshRotatesTheTokenAndRefusesAReusedOne) {
     EXPECT_EQ(result["user"]["id"], first.user_id);
     EXPECT_EQ(client.get("/api/v1/users/me", result["access_token"]).status, 200);
 
-    const auto reused = client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", first.refresh}});
-    EXPECT_EQ(reused.status, 401);
-    EXPECT_EQ(reused.json()["code"], "auth/refresh_token_reused");
+    // The same token again at once (its answer was lost on the way) gets the same new pair.
+    const auto repeat = client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", first.refresh}});
+    ASSERT_EQ(repeat.status, 200);
+    EXPECT_EQ(repeat.json()["refresh_token"], result["refresh_token"]);
+    EXPECT_EQ(repeat.json()["access_token"], result["access_token"]);
     // The rotated token still works once.
     const auto next =
         client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", result["refresh_token"]}});
     EXPECT_EQ(next.status, 200);
+    // Once its successor is in use, the first token is a copy in other hands.
+    const auto reused = client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", first.refresh}});
+    EXPECT_EQ(reused.status, 401);
+    EXPECT_EQ(reused.json()["code"], "auth/refresh_token_reused");
     for (const nlohmann::json& body :
          {nlohmann::json::object(), nlohmann::json{{"refresh_token", "made-up"}}}) {
         const auto refused = client.send_json("POST", "/api/v1/auth/refresh", body);

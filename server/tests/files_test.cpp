@@ -98,6 +98,57 @@ TEST_F(FilesTest, UploadedPagesAreOnlyDownloadedAndBadFormsAreRefused) {
     EXPECT_EQ(upload(client, me.access, {"a.txt", "text/plain", "x", "../etc"}).status, 400);
 }
 
+TEST_F(FilesTest, OnlyPassiveTypesAreShownInPlaceAndEveryFileAnswerIsSandboxed) {
+    struct Case {
+        const char* type;
+        const char* name;
+        bool in_place;
+        const char* policy_part;  // besides "sandbox" and "default-src 'none'"
+    };
+    for (const auto& c : std::vector<Case>{
+             // Documents a browser renders, and so could run script on this origin.
+             {"application/rss+xml", "feed.xml", false, ""},
+             {"application/mathml+xml", "f.mml", false, ""},
+             {"application/atom+xml", "a.xml", false, ""},
+             {"image/svg+xml", "logo.svg", false, ""},
+             {"text/html", "page.html", false, ""},
+             {"application/xhtml+xml", "page.xhtml", false, ""},
+             {"text/xml", "data.xml", false, ""},
+             {"application/javascript", "app.js", false, ""},
+             {"text/css", "style.css", false, ""},
+             {"application/x-unknown", "blob.bin", false, ""},
+             // What is shown as it is.
+             {"image/png", "photo.png", true, "style-src 'unsafe-inline'"},
+             {"IMAGE/JPEG", "photo.jpg", true, ""},
+             {"application/pdf", "act.pdf", true, "object-src 'self'"},
+             {"audio/mpeg", "call.mp3", true, "media-src 'self'"},
+             {"video/mp4", "lift.mp4", true, "media-src 'self'"},
+             {"text/plain", "notes.txt", true, ""},
+         }) {
+        const auto stored = upload(client, me.access, {c.name, c.type, "<html><script>1</script></html>"});
+        ASSERT_EQ(stored.status, 201) << c.type;
+        const std::string url = stored.json()["url"];
+        const auto whole = client.get(url, me.access);
+        const auto head = client.request("HEAD", url, "", {{"Authorization", "Bearer " + me.access}});
+        const auto part = client.request("GET", url, "",
+                                         {{"Authorization", "Bearer " + me.access}, {"Range", "bytes=0-3"}});
+        const auto outside = client.request(
+            "GET", url, "", {{"Authorization", "Bearer " + me.access}, {"Range", "bytes=999-"}});
+        ASSERT_EQ(part.status, 206);
+        ASSERT_EQ(outside.status, 416);
+        for (const auto* answer : {&whole, &head, &part, &outside}) {
+            const std::string disposition = answer->header("content-disposition");
+            EXPECT_EQ(disposition.rfind(c.in_place ? "inline;" : "attachment;", 0), 0u)
+                << c.type << " " << answer->status << ": " << disposition;
+            const std::string policy = answer->header("content-security-policy");
+            EXPECT_EQ(policy.rfind("sandbox", 0), 0u) << c.type << ": " << policy;
+            EXPECT_NE(policy.find("default-src 'none'"), std::string::npos) << c.type;
+            EXPECT_NE(policy.find(c.policy_part), std::string::npos) << c.type << ": " << policy;
+            EXPECT_EQ(answer->header("x-content-type-options"), "nosniff") << c.type;
+        }
+    }
+}
+
 TEST_F(FilesTest, ARepeatedUploadWithTheSameKeyGivesTheSameFileWhateverTheBoundary) {
     const Headers key{{"Idempotency-Key", "7d1c0c57-28a4-4f8e-9a53-4f4c3c1f0a10"}};
     const Upload file{"фото.jpg", "image/jpeg", std::string(3000, 'j')};

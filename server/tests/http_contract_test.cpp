@@ -103,12 +103,55 @@ TEST_F(HttpContractTest, IdempotencyReplaysTheFirstAnswerAndRefusesAnotherReques
     EXPECT_EQ(mismatch.status, 422);
     EXPECT_EQ(mismatch.json()["code"], "request/idempotency_mismatch");
 
-    // A refused first answer is kept too: the same key stays refused.
+    // A refused answer is not kept: a body corrected after it goes through under the same key.
     const velmo::test::Headers bad_key{{"Idempotency-Key", "c0ffee00-0000-4000-8000-000000000002"}};
     EXPECT_EQ(client.send_json("PATCH", "/api/v1/users/me", {{"name", ""}}, me.access, bad_key).status, 400);
     const auto bad_repeat = client.send_json("PATCH", "/api/v1/users/me", {{"name", ""}}, me.access, bad_key);
     EXPECT_EQ(bad_repeat.status, 400);
-    EXPECT_EQ(bad_repeat.header("idempotent-replayed"), "true");
+    EXPECT_EQ(bad_repeat.header("idempotent-replayed"), "");
+    const auto fixed =
+        client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Третий"}}, me.access, bad_key);
+    EXPECT_EQ(fixed.status, 200);
+    EXPECT_EQ(fixed.json()["name"], "Андрей Третий");
+    EXPECT_EQ(client.send_json("PATCH", "/api/v1/users/me", {{"name", "Андрей Третий"}}, me.access, bad_key)
+                  .header("idempotent-replayed"),
+              "true");
+}
+
+TEST_F(HttpContractTest, JsonRoutesRefuseOtherContentTypesSoCrossSiteFormsGetNowhere) {
+    const std::string body = R"({"login": "admin@demo.velmo.test", "password": "wrong-password"})";
+    struct Case {
+        const char* path;
+        std::string content_type;
+        std::string body;
+        int status;
+    };
+    for (const auto& c : std::vector<Case>{
+             // What a plain form or a no-preflight request of another site can send.
+             {"/api/v1/auth/login", "application/x-www-form-urlencoded", "login=admin%40demo.velmo.test",
+              415},
+             {"/api/v1/auth/login", "text/plain", body, 415},
+             {"/api/v1/auth/login", "text/plain; charset=utf-8", body, 415},
+             {"/api/v1/auth/login", "multipart/form-data; boundary=x", "--x--\r\n", 415},
+             {"/api/v1/auth/login", "", body, 415},
+             {"/api/v1/auth/login", "application/jsonp", body, 415},
+             {"/api/v1/_test/users", "text/plain", R"({"login": "admin@demo.velmo.test", "disabled": true})",
+              415},
+             {"/api/v1/_test/support-access", "application/x-www-form-urlencoded", "company=demo", 415},
+             // JSON itself, in any spelling.
+             {"/api/v1/auth/login", "application/json", body, 401},
+             {"/api/v1/auth/login", "Application/JSON; charset=UTF-8", body, 401},
+         }) {
+        velmo::test::Headers headers;
+        if (!c.content_type.empty()) headers.emplace_back("Content-Type", c.content_type);
+        const auto res = client.request("POST", c.path, c.body, headers);
+        EXPECT_EQ(res.status, c.status) << c.path << " " << c.content_type;
+        if (c.status == 415) EXPECT_EQ(res.json()["code"], "request/unsupported_media_type");
+    }
+    // Refused posts neither counted towards the lock nor disabled anybody.
+    sign_in(client, "admin@demo.velmo.test");
+    // A call without a body needs no type.
+    EXPECT_EQ(client.request("POST", "/api/v1/auth/device-link/start").status, 200);
 }
 
 TEST(HttpStatic, TheWebExportIsServedBesideTheApi) {

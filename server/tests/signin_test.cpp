@@ -12,6 +12,7 @@
 
 #include "common/encoding.h"
 #include "signin/totp.h"
+#include "store/sqlite_database.h"
 #include "support/api.h"
 
 using namespace velmo::test;
@@ -249,6 +250,77 @@ TEST_F(SigninTest, TheAdditionalPasswordComesAfterThePassword) {
     const auto result =
         post(client, "/auth/login/2fa-password", {{"totp_token", token}, {"password", kDemoPassword}}, 200);
     EXPECT_EQ(result["user"]["login"], kEngineer);
+}
+
+// Wrong second factors add up per account, whatever continuation they came through: a correct password
+// (which mints a new continuation) gives no fresh tries. Locked, even the right answer is refused.
+TEST_F(SigninTest, WrongSecondFactorsLockTheAccountAcrossContinuations) {
+    const auto enrolment = chief_enrolment(server.data_dir());
+    const std::string code = totp_code(enrolment.secret, unix_now() / 30);
+    const std::string wrong = code == "000000" ? "111111" : "000000";
+    struct Factor {
+        std::string login;
+        std::string path;
+        nlohmann::json wrong_answer;
+        nlohmann::json right_answer;
+    };
+    for (const auto& f : std::vector<Factor>{
+             {kChief, "/auth/login/totp", {{"code", wrong}}, {{"code", code}}},
+             {kEngineer,
+              "/auth/login/2fa-password",
+              {{"password", "wrong-password"}},
+              {{"password", kDemoPassword}}},
+         }) {
+        const auto start = [&] {
+            const auto first =
+                post(client, "/auth/login", {{"login", f.login}, {"password", kDemoPassword}}, 200);
+            return first["totp_token"].get<std::string>();
+        };
+        const auto answer = [&](const std::string& token, nlohmann::json body, int status) {
+            body["totp_token"] = token;
+            return post(client, f.path, body, status).value("error", "");
+        };
+        std::string token = start();
+        for (int i = 0; i < 4; ++i) answer(token, f.wrong_answer, 400);
+        EXPECT_EQ(answer(token, f.wrong_answer, 429), "auth/too_many_attempts") << f.login;
+        token = start();
+        for (int i = 0; i < 4; ++i) answer(token, f.wrong_answer, 400);
+        EXPECT_EQ(answer(token, f.wrong_answer, 429), "auth/account_locked") << f.login;
+        token = start();
+        EXPECT_EQ(answer(token, f.right_answer, 429), "auth/account_locked") << f.login;
+        if (f.login == kChief) {
+            EXPECT_EQ(answer(token, {{"recovery_code", enrolment.recovery[0]}}, 429), "auth/account_locked");
+        }
+    }
+    // Other people keep their tries.
+    sign_in(client, kAdmin);
+}
+
+// Wrong e-mailed codes add up across resends: a new code gives no fresh tries.
+TEST_F(SigninTest, WrongEmailedCodesLockTheAddressAcrossResends) {
+    const auto new_code = [&] {
+        // The minute between sends passes.
+        velmo::store::SqliteDatabase db(server.data_dir() / "velmo.db");
+        db.execute("DELETE FROM signin_throttle WHERE key = ?", {"code:" + kAdmin});
+        post(client, "/auth/login/request-code", {{"email", kAdmin}}, 204);
+        return first_match(outbox_to(server.data_dir(), kAdmin).back()["text"], "\\b(\\d{6})\\b");
+    };
+    const auto verify = [&](const std::string& code, int status) {
+        return post(client, "/auth/login/verify-code", {{"email", kAdmin}, {"code", code}}, status)
+            .value("error", "");
+    };
+    std::string code = new_code();
+    const auto wrong_for = [](const std::string& c) {
+        return std::string(c == "000000" ? "111111" : "000000");
+    };
+    for (int i = 0; i < 5; ++i) verify(wrong_for(code), 400);
+    code = new_code();
+    for (int i = 0; i < 4; ++i) verify(wrong_for(code), 400);
+    EXPECT_EQ(verify(wrong_for(code), 429), "auth/account_locked");
+    code = new_code();
+    EXPECT_EQ(verify(code, 429), "auth/account_locked");
+    // The password is another secret with its own count.
+    sign_in(client, kAdmin);
 }
 
 TEST_F(SigninTest, AStaffOperatorGetsAStaffResultWhoseTokenTheCabinetRefuses) {

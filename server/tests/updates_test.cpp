@@ -111,16 +111,17 @@ struct Awaited {
 };
 
 const auto no_news = [] { return false; };
+constexpr std::int64_t kSignIn = 7;  // the sign-in session the polls run under
 
 TEST(PollClientsTest, AHeldPollIsAnsweredByAFrameOfItsPersonOnly) {
     velmo::live::Hub hub;
     velmo::live::PollClients polls(hub);
     // The first poll of a client is answered at once, so that it knows it is connected.
     Awaited first;
-    polls.poll("a", 1, "tab-1", 20s, no_news, first.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 20s, no_news, first.answer());
     ASSERT_TRUE(first.ready());
     Awaited held;
-    polls.poll("a", 1, "tab-1", 20s, no_news, held.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 20s, no_news, held.answer());
     EXPECT_FALSE(held.ready(50ms));
 
     hub.to_user("a", 2, "typing", {{"chat_id", "c"}});
@@ -138,12 +139,12 @@ TEST(PollClientsTest, FramesBetweenPollsWaitForTheNextPoll) {
     velmo::live::Hub hub;
     velmo::live::PollClients polls(hub);
     Awaited first;
-    polls.poll("a", 1, "tab-1", 0ms, no_news, first.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 0ms, no_news, first.answer());
     ASSERT_TRUE(first.ready());
     hub.to_user("a", 1, "typing", {});
     hub.to_user("a", 1, "message_new", {});
     Awaited second;
-    polls.poll("a", 1, "tab-1", 20s, no_news, second.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 20s, no_news, second.answer());
     ASSERT_TRUE(second.ready());
     EXPECT_EQ(second.future.get().size(), 2u);
 }
@@ -151,7 +152,7 @@ TEST(PollClientsTest, FramesBetweenPollsWaitForTheNextPoll) {
 // The first poll of a client, answered at once.
 void connect(velmo::live::PollClients& polls, const std::string& session) {
     Awaited first;
-    polls.poll("a", 1, session, 20s, no_news, first.answer());
+    polls.poll("a", 1, session, kSignIn, 20s, no_news, first.answer());
     ASSERT_TRUE(first.ready());
 }
 
@@ -160,14 +161,14 @@ TEST(PollClientsTest, AnUpdateOfTheStreamEndsTheHoldWithoutBeingQueued) {
     velmo::live::PollClients polls(hub);
     connect(polls, "tab-1");
     Awaited held;
-    polls.poll("a", 1, "tab-1", 20s, no_news, held.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 20s, no_news, held.answer());
     hub.to_user("a", 1, "updates", {{"updates", nlohmann::json::array()}});
     ASSERT_TRUE(held.ready(2s));
     EXPECT_TRUE(held.future.get().empty());
 
     Awaited news;
     polls.poll(
-        "a", 1, "tab-1", 20s, [] { return true; }, news.answer());
+        "a", 1, "tab-1", kSignIn, 20s, [] { return true; }, news.answer());
     EXPECT_TRUE(news.ready());
 }
 
@@ -177,14 +178,14 @@ TEST(PollClientsTest, HoldsUntilItsTimeRunsOutAndANewerPollOfTheSameClientEndsTh
     connect(polls, "tab-1");
     Awaited short_hold;
     const auto started = std::chrono::steady_clock::now();
-    polls.poll("a", 1, "tab-1", 200ms, no_news, short_hold.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 200ms, no_news, short_hold.answer());
     ASSERT_TRUE(short_hold.ready(3s));
     EXPECT_GE(std::chrono::steady_clock::now() - started, 200ms);
 
     Awaited older;
     Awaited newer;
-    polls.poll("a", 1, "tab-1", 20s, no_news, older.answer());
-    polls.poll("a", 1, "tab-1", 20s, no_news, newer.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 20s, no_news, older.answer());
+    polls.poll("a", 1, "tab-1", kSignIn, 20s, no_news, newer.answer());
     EXPECT_TRUE(older.ready());
     EXPECT_FALSE(newer.ready(50ms));
     polls.shutdown();
@@ -196,7 +197,7 @@ TEST(PollClientsTest, SilentClientsAreDroppedAndEachPersonKeepsABoundedNumber) {
     velmo::live::PollClients polls(hub, 100ms);
     for (int i = 0; i < 20; ++i) {
         Awaited poll;
-        polls.poll("a", 1, "tab-" + std::to_string(i), 0ms, no_news, poll.answer());
+        polls.poll("a", 1, "tab-" + std::to_string(i), kSignIn, 0ms, no_news, poll.answer());
     }
     EXPECT_EQ(polls.size(), velmo::live::PollClients::kMaxClientsPerPerson);
     EXPECT_TRUE(hub.presence("a", 1).online);

@@ -15,7 +15,12 @@ test.describe('session store against the local Service API', () => {
   test.beforeAll(async () => {
     test.setTimeout(120_000);
     probe = await buildProbe();
-    server = await startLocalServer(['--access-ttl', String(accessTtlSeconds)], probe.dir);
+    // A refresh token used again within the grace window gets the same new pair; the refused-token
+    // case below uses it again later than that.
+    server = await startLocalServer(
+      ['--access-ttl', String(accessTtlSeconds), '--refresh-grace', '1'],
+      probe.dir,
+    );
   });
 
   test.afterAll(async () => {

@@ -3,6 +3,7 @@
 #include "accounts/directory.h"
 #include "accounts/passwords.h"
 #include "accounts/routes.h"
+#include "accounts/sessions.h"
 #include "common/clock.h"
 #include "common/encoding.h"
 #include "files/file_store.h"
@@ -42,19 +43,18 @@ void add_me_routes(http::Router& router, Services& services) {
     router.add("PATCH", "/users/me", http::Access::Member, [&services](http::Call& call) {
         const auto& who = call.who();
         const auto body = http::json_body(call.request);
-        const std::string now = now_iso();
-        if (body.contains("name")) {
-            const auto name = profile_text(body, "name", 150, "имя", true);
-            services.db.execute("UPDATE users SET name = ?, updated_at = ? WHERE id = ?",
-                                {*name, now, who.user_id});
-        }
+        // Every field is checked before anything is written: a refused field leaves the profile as it was.
+        // A field left out of the body keeps its value.
+        std::optional<store::Value> name;
+        std::optional<store::Value> phone;
+        std::optional<store::Value> avatar;
+        if (body.contains("name")) name = *profile_text(body, "name", 150, "имя", true);
         if (body.contains("phone")) {
-            const auto phone = profile_text(body, "phone", 32, "телефон", false);
-            if (phone && phone->find_first_not_of("+0123456789 ()-") != std::string::npos) {
+            const auto text = profile_text(body, "phone", 32, "телефон", false);
+            if (text && text->find_first_not_of("+0123456789 ()-") != std::string::npos) {
                 throw http::errors::invalid_field("phone", "Проверьте номер телефона.");
             }
-            services.db.execute("UPDATE users SET phone = ?, updated_at = ? WHERE id = ?",
-                                {phone ? store::Value(*phone) : store::Value(nullptr), now, who.user_id});
+            phone = text ? store::Value(*text) : store::Value(nullptr);
         }
         if (body.contains("avatarUrl")) {
             // Only a file of the caller's own company may become the picture.
@@ -62,12 +62,16 @@ void add_me_routes(http::Router& router, Services& services) {
             if (url && !services.files.find(who.company_id, files::FileStore::key_from_reference(*url))) {
                 throw http::errors::invalid_field("avatarUrl", "Фото не найдено. Загрузите его снова.");
             }
-            services.db.execute(
-                "UPDATE users SET avatar_url = ?, updated_at = ? WHERE id = ?",
-                {url ? store::Value("/api/v1/files/" + files::FileStore::key_from_reference(*url))
-                     : store::Value(nullptr),
-                 now, who.user_id});
+            avatar = url ? store::Value("/api/v1/files/" + files::FileStore::key_from_reference(*url))
+                         : store::Value(nullptr);
         }
+        const auto given = [](const std::optional<store::Value>& v) { return std::int64_t{v ? 1 : 0}; };
+        services.db.execute(
+            "UPDATE users SET name = CASE WHEN ? THEN ? ELSE name END, "
+            "phone = CASE WHEN ? THEN ? ELSE phone END, "
+            "avatar_url = CASE WHEN ? THEN ? ELSE avatar_url END, updated_at = ? WHERE id = ?",
+            {given(name), name.value_or(nullptr), given(phone), phone.value_or(nullptr), given(avatar),
+             avatar.value_or(nullptr), now_iso(), who.user_id});
         auto user = Directory(services.db).user_view(who.company_id, who.user_id);
         services.hub.to_company(who.company_id, "resource_changed",
                                 {{"resource", "users"}, {"id", who.user_id}});
@@ -104,6 +108,10 @@ void add_me_routes(http::Router& router, Services& services) {
         services.db.execute(
             "UPDATE users SET password_hash = ?, password_change_required = 0, updated_at = ? WHERE id = ?",
             {hash_password(new_password), now_iso(), who.user_id});
+        // Whoever else knew the old password is signed out everywhere; this device stays signed in. Not
+        // inside another transaction: sockets close once the end is committed, so a quick reconnect is
+        // refused.
+        services.sessions.end_others(who.user_id, who.session_id);
         services.outbox.write("password-changed", user->email, "Пароль изменен",
                               "Здравствуйте, " + user->name +
                                   "!\n\nПароль для входа в Velmo изменен. Если это были не вы, обратитесь к "

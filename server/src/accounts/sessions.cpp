@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "http/errors.h"
+#include "live/hub.h"
 
 namespace velmo::accounts {
 
@@ -20,22 +21,20 @@ bool company_suspended(store::Database& db, const std::string& company_id) {
 
 }  // namespace
 
-Sessions::Sessions(store::Database& db, const TokenSigner& signer)
-    : db_(db), signer_(signer), directory_(db) {}
+Sessions::Sessions(store::Database& db, const TokenSigner& signer, live::Hub& hub)
+    : db_(db), signer_(signer), hub_(hub), directory_(db) {}
 
-std::string Sessions::issue_refresh(std::int64_t session_id) {
-    std::string token = new_refresh_token();
-    db_.execute(
-        "INSERT INTO refresh_tokens (hash, session_id, created_at, expires_at) VALUES (?, ?, ?, ?)",
-        {refresh_token_hash(token), session_id, now_iso(), iso_after_seconds(kRefreshLifetimeSeconds)});
-    return token;
+void Sessions::store_refresh(std::int64_t session_id, const std::string& token, std::int64_t now) {
+    db_.execute("INSERT INTO refresh_tokens (hash, session_id, created_at, expires_at) VALUES (?, ?, ?, ?)",
+                {refresh_token_hash(token), session_id, iso_instant(now * 1000),
+                 iso_instant((now + kRefreshLifetimeSeconds) * 1000)});
 }
 
 nlohmann::json Sessions::result(std::int64_t user_id, const std::string& company_id, std::int64_t session_id,
-                                const std::string& refresh_token) {
+                                const std::string& refresh_token, std::int64_t issued_at) {
     // A suspended company's session is a support-scope one: the cabinet shows the suspension screen.
     const bool suspended = company_suspended(db_, company_id);
-    return {{"access_token", signer_.issue(user_id, company_id, session_id)},
+    return {{"access_token", signer_.issue(user_id, company_id, session_id, issued_at)},
             {"refresh_token", refresh_token},
             {"token_type", "Bearer"},
             {"expires_in", signer_.ttl_seconds()},
@@ -46,7 +45,8 @@ nlohmann::json Sessions::result(std::int64_t user_id, const std::string& company
 }
 
 nlohmann::json Sessions::open(std::int64_t user_id, const std::string& company_id, std::string_view device) {
-    std::string refresh;
+    const std::string refresh = new_refresh_token();
+    const std::int64_t issued_at = now_seconds();
     std::int64_t session_id = 0;
     {
         auto tx = db_.transaction();
@@ -56,47 +56,82 @@ nlohmann::json Sessions::open(std::int64_t user_id, const std::string& company_i
                             "VALUES (?, ?, ?, ?, ?) RETURNING id",
                             {user_id, company_id, std::string(device.substr(0, 300)), now, now})
                          ->integer(0);
-        refresh = issue_refresh(session_id);
+        store_refresh(session_id, refresh, issued_at);
         tx.commit();
     }
-    return result(user_id, company_id, session_id, refresh);
+    return result(user_id, company_id, session_id, refresh, issued_at);
 }
 
 nlohmann::json Sessions::renew(std::string_view refresh_token) {
     if (refresh_token.empty() || refresh_token.size() > 200)
         throw refresh_refused("auth/invalid_refresh_token");
     const std::string hash = refresh_token_hash(refresh_token);
-    std::string refresh;
+    // The successor is derived from the spent token, so a repeat gets the same one without it being kept.
+    const std::string successor = signer_.successor_refresh_token(refresh_token);
     std::int64_t session_id = 0;
     std::int64_t user_id = 0;
+    std::int64_t issued_at = 0;
     std::string company_id;
+    bool stolen = false;
     {
         auto tx = db_.transaction();
         const auto row = db_.query_one(
             "SELECT rt.session_id, rt.used_at, rt.expires_at, s.user_id, s.company_id, s.revoked_at "
             "FROM refresh_tokens rt JOIN sessions s ON s.id = rt.session_id WHERE rt.hash = ?",
             {hash});
-        if (!row) throw refresh_refused("auth/invalid_refresh_token");
-        // A token is spent once; a replay (a stolen copy or a stale tab) is refused.
-        if (!row->is_null(1)) throw refresh_refused("auth/refresh_token_reused");
-        const std::string now = now_iso();
-        if (row->text(2) <= now || !row->is_null(5)) throw refresh_refused("auth/invalid_refresh_token");
+        if (!row || !row->is_null(5)) throw refresh_refused("auth/invalid_refresh_token");
         session_id = row->integer(0);
         user_id = row->integer(3);
         company_id = row->text(4);
         const auto user = directory_.user_by_id(user_id);
-        if (!user || user->disabled || !directory_.is_member(company_id, user_id)) {
-            throw refresh_refused("auth/invalid_refresh_token");
+        const bool allowed = user && !user->disabled && directory_.is_member(company_id, user_id);
+        if (!row->is_null(1)) {
+            const auto next = db_.query_one(
+                "SELECT created_at FROM refresh_tokens WHERE hash = ? AND session_id = ? AND used_at IS NULL",
+                {refresh_token_hash(successor), session_id});
+            const bool repeat = next && row->text(1) > iso_after_seconds(-refresh_grace_);
+            if (!repeat) {
+                stolen = true;
+            } else if (allowed) {
+                issued_at = unix_seconds_of(next->text(0)).value_or(now_seconds());
+            }
+        } else if (row->text(2) > now_iso() && allowed) {
+            issued_at = now_seconds();
+            db_.execute("UPDATE refresh_tokens SET used_at = ? WHERE hash = ?",
+                        {iso_instant(issued_at * 1000), hash});
+            db_.execute("UPDATE sessions SET last_used_at = ? WHERE id = ?", {now_iso(), session_id});
+            store_refresh(session_id, successor, issued_at);
         }
-        if (db_.execute("UPDATE refresh_tokens SET used_at = ? WHERE hash = ? AND used_at IS NULL",
-                        {now, hash}) != 1) {
-            throw refresh_refused("auth/refresh_token_reused");
-        }
-        db_.execute("UPDATE sessions SET last_used_at = ? WHERE id = ?", {now, session_id});
-        refresh = issue_refresh(session_id);
         tx.commit();
     }
-    return result(user_id, company_id, session_id, refresh);
+    if (stolen) {
+        // A copy of the token is in other hands; which one is the thief's cannot be told: the session ends.
+        end(session_id);
+        throw refresh_refused("auth/refresh_token_reused");
+    }
+    if (issued_at == 0) throw refresh_refused("auth/invalid_refresh_token");
+    return result(user_id, company_id, session_id, successor, issued_at);
+}
+
+void Sessions::end(std::int64_t session_id) {
+    db_.execute("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL",
+                {now_iso(), session_id});
+    hub_.close_session(session_id);
+}
+
+void Sessions::end_others(std::int64_t user_id, std::int64_t kept) {
+    std::vector<std::int64_t> ended;
+    {
+        auto tx = db_.transaction();
+        for (const auto& row : db_.query(
+                 "UPDATE sessions SET revoked_at = ? WHERE user_id = ? AND id <> ? AND revoked_at IS NULL "
+                 "RETURNING id",
+                 {now_iso(), user_id, kept})) {
+            ended.push_back(row.integer(0));
+        }
+        tx.commit();
+    }
+    for (const auto id : ended) hub_.close_session(id);
 }
 
 http::Caller Sessions::authenticate(std::string_view access_token) {
@@ -105,6 +140,24 @@ http::Caller Sessions::authenticate(std::string_view access_token) {
     if (checked.status != TokenSigner::Status::Valid) throw http::errors::unauthorized();
     const auto& claims = checked.claims;
     if (claims.read_only) return authenticate_read_only(claims);
+    check(claims);
+    return {claims.user_id, claims.company_id, claims.session_id};
+}
+
+void Sessions::recheck(const http::Caller& caller) {
+    AccessClaims claims;
+    claims.user_id = caller.user_id;
+    claims.company_id = caller.company_id;
+    claims.session_id = caller.session_id;
+    claims.read_only = caller.read_only;
+    if (claims.read_only) {
+        authenticate_read_only(claims);
+    } else {
+        check(claims);
+    }
+}
+
+void Sessions::check(const AccessClaims& claims) {
     const auto row = db_.query_one(
         "SELECT c.status FROM sessions s "
         "JOIN memberships m ON m.company_id = s.company_id AND m.user_id = s.user_id AND m.status = 'active' "
@@ -114,7 +167,6 @@ http::Caller Sessions::authenticate(std::string_view access_token) {
         {claims.session_id, claims.user_id, claims.company_id});
     if (!row) throw http::errors::unauthorized();
     if (row->text(0) == "suspended") throw http::errors::tenant_suspended();
-    return {claims.user_id, claims.company_id, claims.session_id};
 }
 
 http::Caller Sessions::authenticate_read_only(const AccessClaims& claims) {

@@ -20,15 +20,23 @@ std::string sign(const std::string& secret, const nlohmann::json& payload) {
 TokenSigner::TokenSigner(std::string secret, std::int64_t ttl_seconds)
     : secret_(std::move(secret)), ttl_(ttl_seconds) {}
 
-std::string TokenSigner::issue(std::int64_t user_id, const std::string& company_id,
-                               std::int64_t session_id) const {
-    const std::int64_t now = now_seconds();
+std::string TokenSigner::issue(std::int64_t user_id, const std::string& company_id, std::int64_t session_id,
+                               std::int64_t issued_at) const {
     const nlohmann::json payload = {{"sub", std::to_string(user_id)},
                                     {"tenant", company_id},
                                     {"sid", session_id},
-                                    {"iat", now},
-                                    {"exp", now + ttl_}};
+                                    {"iat", issued_at},
+                                    {"exp", issued_at + ttl_}};
     return sign(secret_, payload);
+}
+
+std::string TokenSigner::issue(std::int64_t user_id, const std::string& company_id,
+                               std::int64_t session_id) const {
+    return issue(user_id, company_id, session_id, now_seconds());
+}
+
+std::string TokenSigner::successor_refresh_token(std::string_view spent) const {
+    return base64url_encode(hmac_sha256(secret_, "refresh-successor:" + std::string(spent)));
 }
 
 std::string TokenSigner::issue_read_only(std::int64_t user_id, const std::string& company_id,

@@ -22,10 +22,15 @@ class TokenSigner {
     TokenSigner(std::string secret, std::int64_t ttl_seconds);
 
     std::string issue(std::int64_t user_id, const std::string& company_id, std::int64_t session_id) const;
+    // `issued_at` (Unix seconds) fixes `iat` and `exp`, so the same rotation can be answered twice alike.
+    std::string issue(std::int64_t user_id, const std::string& company_id, std::int64_t session_id,
+                      std::int64_t issued_at) const;
     // A read-only token for the support mode: `imp` set, no session, its own short lifetime.
     std::string issue_read_only(std::int64_t user_id, const std::string& company_id,
                                 std::int64_t ttl_seconds) const;
     std::int64_t ttl_seconds() const { return ttl_; }
+    // The refresh token that replaces a spent one: a keyed hash of it, unguessable without the secret.
+    std::string successor_refresh_token(std::string_view spent) const;
 
     enum class Status { Valid, Expired, Invalid };
     struct Result {

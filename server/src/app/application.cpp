@@ -62,9 +62,10 @@ int run_server(const Options& options) {
             if (seed::seed_demo(db, options.demo_password)) log_line("seeded the demo companies");
         }
 
-        accounts::Sessions sessions(db, tokens);
         live::Hub hub;
         hub.refuse_sockets(options.refuse_websocket);
+        accounts::Sessions sessions(db, tokens, hub);
+        sessions.set_refresh_grace(options.refresh_grace);
         live::PollClients polls(hub);
         files::FileStore file_store(data / "files", db);
         outbox::Outbox outbox(data / "outbox");

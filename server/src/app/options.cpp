@@ -31,6 +31,8 @@ Usage: velmo-server --data DIR [options]
   --web-origin ORIGIN   allow one more cross-origin caller (repeatable); app://localhost and
                         http://127.0.0.1:* and http://localhost:* are always allowed
   --access-ttl SECONDS  lifetime of access tokens (default 900)
+  --refresh-grace SECONDS  a spent refresh token sent again this soon gets the same new pair; later
+                        it ends its session (default 5)
   --threads N           network threads, for sockets only (default 2)
   --workers N           threads that run the requests: password hashing, storage, disk (default 4;
                         0 runs them on the network threads, as a baseline for benchmarks)
@@ -115,6 +117,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--access-ttl") {
             if (!v || !parse_int<std::int64_t>(*v, options.access_ttl, 1, 30LL * 24 * 3600)) {
                 return OptionError{"--access-ttl needs a number of seconds"};
+            }
+        } else if (name == "--refresh-grace") {
+            if (!v || !parse_int<std::int64_t>(*v, options.refresh_grace, 0, 300)) {
+                return OptionError{"--refresh-grace needs 0 to 300 seconds"};
             }
         } else if (name == "--threads") {
             if (!v || !parse_int<int>(*v, options.threads, 1, 64))

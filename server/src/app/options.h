@@ -17,6 +17,7 @@ struct Options {
     std::optional<std::string> web_dir;
     std::vector<std::string> web_origins;
     std::int64_t access_ttl = 900;
+    std::int64_t refresh_grace = 5;  // a spent refresh token still gets its successor back this long
     int threads = 2;  // network threads
     int workers = 4;  // handler threads; 0: handlers run on the network threads
     std::size_t upload_limit_mb = 64;

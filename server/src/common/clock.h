@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmo {
 
@@ -12,5 +14,7 @@ std::int64_t now_seconds();
 std::string iso_instant(std::int64_t unix_millis);
 std::string now_iso();
 std::string iso_after_seconds(std::int64_t seconds);
+// Unix seconds of an instant written by iso_instant; nothing for any other text.
+std::optional<std::int64_t> unix_seconds_of(std::string_view iso);
 
 }  // namespace velmo

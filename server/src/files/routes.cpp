@@ -1,11 +1,11 @@
 #include "files/routes.h"
 
-#include <array>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "files/byte_range.h"
 #include "files/contexts.h"
+#include "files/display.h"
 #include "files/file_store.h"
 #include "http/errors.h"
 #include "http/form_spool.h"
@@ -18,17 +18,6 @@ namespace velmo::files {
 namespace {
 
 http::ApiError file_not_found() { return http::errors::not_found("files/not_found", "Файл не найден."); }
-
-// Types a browser would run as a page or script if opened directly; they are only ever downloaded.
-bool renders_active_content(std::string_view type) {
-    static constexpr std::array<std::string_view, 7> active{
-        "text/html",       "application/xhtml+xml", "image/svg+xml",         "text/xml",
-        "application/xml", "text/javascript",       "application/javascript"};
-    for (auto t : active) {
-        if (type == t) return true;
-    }
-    return false;
-}
 
 // The stored bytes, opened to be sent from disk; the size on disk must be the recorded one.
 std::shared_ptr<const http::OpenFile> open_stored(const StoredFile& file) {
@@ -43,13 +32,8 @@ http::Response serve_file(const StoredFile& file, const http::Request& request) 
     const auto size = static_cast<std::uint64_t>(file.size);
     http::Response response;
     response.set("Accept-Ranges", "bytes");
-    response.set("X-Content-Type-Options", "nosniff");
     response.set("Cache-Control", "private, max-age=31536000, immutable");
-    // An uploaded page or script never runs on this origin, even when its link is opened directly.
-    const bool active = renders_active_content(file.content_type);
-    if (active) response.set("Content-Security-Policy", "default-src 'none'; sandbox");
-    response.set("Content-Disposition", std::string(active ? "attachment" : "inline") +
-                                            "; filename*=UTF-8''" + http::percent_encode(file.name));
+    for (auto& [name, value] : display_headers(file.content_type, file.name)) response.set(name, value);
 
     const auto range = parse_byte_range(request.header("range"), size);
     if (request.has_header("range") && range.kind == ByteRange::Kind::Unsatisfiable) {

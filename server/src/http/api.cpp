@@ -24,6 +24,24 @@ bool is_write(const std::string& method) {
     return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }
 
+bool loopback_address(std::string_view address) {
+    if (address.substr(0, 7) == "::ffff:") address.remove_prefix(7);
+    return address.substr(0, 4) == "127." || address == "::1";
+}
+
+// Connected over loopback and addressed by a loopback name: a page elsewhere whose name was pointed at
+// this machine (DNS rebinding) still sends its own host name.
+bool loopback_caller(const Request& request) {
+    if (!loopback_address(request.remote)) return false;
+    std::string_view host = trim(request.header("host"));
+    if (!host.empty() && host.front() == '[') {
+        host = host.substr(1, host.find(']') == std::string_view::npos ? 0 : host.find(']') - 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return to_lower_ascii(host) == "localhost" || loopback_address(host);
+}
+
 }  // namespace
 
 Api::Api(ApiOptions options, const Router& router, Authenticator authenticate, Idempotency& idempotency)
@@ -79,6 +97,9 @@ void Api::handle_async(const Request& request, const std::function<void(Response
 Call Api::prepare(const Request& request, const Router::Match& match) {
     const Route& route = *match.route;
     Call call{request, match.params, std::nullopt};
+    if (route.access == Access::TestControl && !loopback_caller(request)) {
+        throw ApiError(403, "request/loopback_only", "Доступно только с этого компьютера.");
+    }
     if (route.access != Access::Public && route.access != Access::TestControl) {
         std::string token(bearer_token(request));
         if (token.empty() && route.access == Access::MemberLink) {
@@ -146,9 +167,10 @@ Response Api::call_route(const Request& request) {
         }
         const Route& route = *match.route;
         Call call = prepare(request, match);
-        if (call.caller && is_write(request.method) && request.has_header("idempotency-key")) {
-            return idempotency_.run(*call.caller, trim(request.header("idempotency-key")), request,
-                                    [&] { return route.handler(call); });
+        if (call.caller && is_write(request.method)) {
+            if (const auto key = repeat_key(request, route.client_id)) {
+                return idempotency_.run(*call.caller, *key, request, [&] { return route.handler(call); });
+            }
         }
         return route.handler(call);
     } catch (const ApiError& error) {

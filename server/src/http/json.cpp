@@ -1,5 +1,6 @@
 #include "http/json.h"
 
+#include "common/encoding.h"
 #include "http/errors.h"
 
 namespace velmo::http {
@@ -18,7 +19,15 @@ Response no_content() {
     return response;
 }
 
+bool is_json_content_type(std::string_view content_type) {
+    return to_lower_ascii(trim(content_type.substr(0, content_type.find(';')))) == "application/json";
+}
+
 nlohmann::json json_body(const Request& request) {
+    if (request.body.empty() && !request.has_header("content-type")) return nlohmann::json::object();
+    if (!is_json_content_type(request.header("content-type"))) {
+        throw ApiError(415, "request/unsupported_media_type", "Ожидается тело запроса в формате JSON.");
+    }
     if (request.body.empty()) return nlohmann::json::object();
     nlohmann::json body = nlohmann::json::parse(request.body, nullptr, false);
     if (body.is_discarded() || !body.is_object()) throw errors::invalid_json();

@@ -12,8 +12,13 @@ Response json_response(int status, const nlohmann::json& body);
 inline Response json_response(const nlohmann::json& body) { return json_response(200, body); }
 Response no_content();
 
-// The request body as a JSON object: an empty body is {}; broken JSON or another type is a 400.
+// The request body as a JSON object: an empty body without a Content-Type is {}; broken JSON or another
+// type is a 400. Any Content-Type but application/json is a 415, so a plain cross-site form (which can
+// only send form, multipart or text types) never reaches a handler.
 nlohmann::json json_body(const Request& request);
+
+// The media type says JSON: "application/json", any case, parameters allowed.
+bool is_json_content_type(std::string_view content_type);
 
 // Typed field readers for handler input; a wrong type is a 400 naming the field.
 std::optional<std::string> optional_string(const nlohmann::json& body, const char* field);

@@ -24,7 +24,7 @@ struct Request {
     std::string body;
     // A form its route receives to disk (Route::form_folder); `body` is then empty.
     std::shared_ptr<FormSpool> form;
-    std::string remote;  // peer address, for diagnostics only
+    std::string remote;  // peer address ("127.0.0.1", "::1"); test-only routes serve loopback callers only
 
     // Header value, or empty when absent.
     std::string_view header(std::string_view name) const;

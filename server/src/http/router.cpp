@@ -38,11 +38,11 @@ bool is_param(const std::string& segment) {
 
 }  // namespace
 
-void Router::add(std::string method, std::string_view pattern, Access access, Handler handler,
-                 std::size_t max_body, std::filesystem::path form_folder) {
-    Route route{std::move(method), {}, access, std::move(handler), max_body, {}, std::move(form_folder)};
+Route& Router::add(std::string method, std::string_view pattern, Access access, Handler handler,
+                   std::size_t max_body, std::filesystem::path form_folder) {
+    Route route{std::move(method), {}, access, std::move(handler), max_body, {}, std::move(form_folder), {}};
     for (auto part : split_path(pattern)) route.segments.emplace_back(part);
-    routes_.push_back(std::move(route));
+    return routes_.emplace_back(std::move(route));
 }
 
 void Router::add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler) {

@@ -55,13 +55,17 @@ struct Route {
     HeldHandler held;          // set instead of `handler` for routes answered later
     // When set, a multipart body is received to files here as it arrives (Request::form), not into memory.
     std::filesystem::path form_folder;
+    // A create whose id the client chooses names that body field here: repeats with the same id
+    // replay the first answer (see repeat_key).
+    std::string client_id;
 };
 
 class Router {
   public:
-    // `pattern` like "/users/{id}/roles", relative to the API base.
-    void add(std::string method, std::string_view pattern, Access access, Handler handler,
-             std::size_t max_body = 0, std::filesystem::path form_folder = {});
+    // `pattern` like "/users/{id}/roles", relative to the API base. Returns the route, to set what few
+    // routes need (client_id); valid until the next add.
+    Route& add(std::string method, std::string_view pattern, Access access, Handler handler,
+               std::size_t max_body = 0, std::filesystem::path form_folder = {});
     void add_held(std::string method, std::string_view pattern, Access access, HeldHandler handler);
 
     struct Match {

@@ -117,6 +117,39 @@ void Hub::close_all() {
     for (const auto& peer : all) peer->close();
 }
 
+void Hub::close_where(const Wanted& wanted) {
+    std::vector<std::shared_ptr<Peer>> closing;
+    std::vector<PresenceChange> changes;
+    {
+        const std::lock_guard lock(mutex_);
+        for (std::size_t i = 0; i < peers_.size();) {
+            auto peer = peers_[i].peer.lock();
+            if (!peer || wanted(*peer)) {
+                // Detached before closing: no frame reaches it from here on.
+                forget(peers_.begin() + static_cast<std::ptrdiff_t>(i), changes);
+                if (peer) closing.push_back(std::move(peer));
+                continue;
+            }
+            ++i;
+        }
+    }
+    for (const auto& peer : closing) peer->close();
+    announce(changes);
+}
+
+void Hub::close_session(std::int64_t session_id) {
+    if (session_id == 0) return;
+    close_where([session_id](const Peer& peer) { return peer.session_id() == session_id; });
+}
+
+void Hub::close_user(std::int64_t user_id) {
+    close_where([user_id](const Peer& peer) { return peer.user_id() == user_id; });
+}
+
+void Hub::close_company(const std::string& company_id) {
+    close_where([&company_id](const Peer& peer) { return peer.company_id() == company_id; });
+}
+
 std::size_t Hub::size() {
     const std::lock_guard lock(mutex_);
     return static_cast<std::size_t>(

@@ -17,8 +17,9 @@ namespace velmo::live {
 // One open live connection: a WebSocket or a long-polling client. `send` may be called from any thread.
 class Peer {
   public:
-    Peer(std::string company_id, std::int64_t user_id)
-        : company_id_(std::move(company_id)), user_id_(user_id) {}
+    // `session_id`: the sign-in session the peer was opened under (0 for none, as in the support mode).
+    Peer(std::string company_id, std::int64_t user_id, std::int64_t session_id)
+        : company_id_(std::move(company_id)), user_id_(user_id), session_id_(session_id) {}
     virtual ~Peer() = default;
     Peer(const Peer&) = delete;
     Peer& operator=(const Peer&) = delete;
@@ -30,10 +31,12 @@ class Peer {
 
     const std::string& company_id() const { return company_id_; }
     std::int64_t user_id() const { return user_id_; }
+    std::int64_t session_id() const { return session_id_; }
 
   private:
     std::string company_id_;
     std::int64_t user_id_;
+    std::int64_t session_id_;
 };
 
 // Delivers events to the live connections of one company, or of one user within it; never across companies.
@@ -49,6 +52,11 @@ class Hub {
                  const nlohmann::json& payload);
 
     void close_all();
+    // Access ends at once, not at the next token check: the peers opened under a sign-in session, of a
+    // person in every company, or of a whole company are detached and closed.
+    void close_session(std::int64_t session_id);
+    void close_user(std::int64_t user_id);
+    void close_company(const std::string& company_id);
     std::size_t size();
 
     struct Presence {
@@ -89,6 +97,8 @@ class Hub {
               const std::string& text);
     // Without mutex_: each change to everyone else in the person's company.
     void announce(const std::vector<PresenceChange>& changes);
+    // Detaches and closes the peers of any company that `wanted` accepts.
+    void close_where(const Wanted& wanted);
 
     std::mutex mutex_;
     std::vector<Entry> peers_;

@@ -17,7 +17,8 @@ constexpr std::size_t kMaxQueuedFrames = 1000;
 
 class PollPeer final : public Peer {
   public:
-    PollPeer(std::string company_id, std::int64_t user_id) : Peer(std::move(company_id), user_id) {}
+    PollPeer(std::string company_id, std::int64_t user_id, std::int64_t signin_session)
+        : Peer(std::move(company_id), user_id, signin_session) {}
 
     void send(std::string frame) override { deliver("", std::move(frame)); }
 
@@ -37,7 +38,14 @@ class PollPeer final : public Peer {
 
     void close() override {
         std::unique_lock lock(mutex_);
+        closed_ = true;
         answer_locked(lock);
+    }
+
+    // Closed by the hub (its access ended) or evicted: the client's next poll starts a new peer.
+    bool closed() {
+        const std::lock_guard lock(mutex_);
+        return closed_;
     }
 
     // Starts a poll; returns the answer to give at once, if any, else keeps it.
@@ -112,6 +120,7 @@ class PollPeer final : public Peer {
     Clock::time_point deadline_{};
     Clock::time_point last_active_ = Clock::now();
     bool stream_moved_ = false;
+    bool closed_ = false;
 };
 
 PollClients::PollClients(Hub& hub, std::chrono::milliseconds idle_expiry)
@@ -120,18 +129,22 @@ PollClients::PollClients(Hub& hub, std::chrono::milliseconds idle_expiry)
 PollClients::~PollClients() { shutdown(); }
 
 std::shared_ptr<PollPeer> PollClients::client(const std::string& company_id, std::int64_t user_id,
-                                              const std::string& session, bool& created) {
+                                              const std::string& session, std::int64_t signin_session,
+                                              bool& created) {
     created = false;
     std::shared_ptr<PollPeer> evicted;
     std::shared_ptr<PollPeer> peer;
+    std::shared_ptr<PollPeer> replaced;
     {
         const std::lock_guard lock(mutex_);
         auto& slot = clients_[Key{company_id, user_id, session}];
-        if (slot) {
+        if (slot && !slot->closed() && slot->session_id() == signin_session) {
             slot->touch();
             return slot;
         }
-        slot = peer = std::make_shared<PollPeer>(company_id, user_id);
+        // A tab signed in anew keeps its client id; the peer belongs to the sign-in session it polls under.
+        replaced = std::move(slot);
+        slot = peer = std::make_shared<PollPeer>(company_id, user_id, signin_session);
         created = true;
         // A person cannot make the server keep clients without bound: the longest silent one goes.
         std::vector<std::map<Key, std::shared_ptr<PollPeer>>::iterator> own;
@@ -147,6 +160,10 @@ std::shared_ptr<PollPeer> PollClients::client(const std::string& company_id, std
         }
     }
     hub_.attach(peer);
+    if (replaced) {
+        hub_.detach(replaced.get());
+        replaced->close();
+    }
     if (evicted) {
         hub_.detach(evicted.get());
         evicted->close();
@@ -155,10 +172,11 @@ std::shared_ptr<PollPeer> PollClients::client(const std::string& company_id, std
 }
 
 void PollClients::poll(const std::string& company_id, std::int64_t user_id, const std::string& session,
-                       std::chrono::milliseconds hold, const std::function<bool()>& has_news, Answer answer) {
+                       std::int64_t signin_session, std::chrono::milliseconds hold,
+                       const std::function<bool()>& has_news, Answer answer) {
     hub_.seen(company_id, user_id);
     bool created = false;
-    const auto peer = client(company_id, user_id, session, created);
+    const auto peer = client(company_id, user_id, session, signin_session, created);
     // A client's first poll is answered at once: it learns that it is connected without waiting for news.
     peer->begin(Clock::now() + hold, has_news, std::move(answer), hold.count() > 0 && !created);
     {

@@ -33,8 +33,11 @@ class PollClients {
     // Answers at once for a new client, when frames are queued, when `has_news` says the stream moved,
     // or when `hold` is zero; otherwise when something arrives or `hold` has passed. A newer poll of the
     // same client answers the older one at once.
+    // `signin_session` is the sign-in session of the caller: ending it closes the client
+    // (Hub::close_session).
     void poll(const std::string& company_id, std::int64_t user_id, const std::string& session,
-              std::chrono::milliseconds hold, const std::function<bool()>& has_news, Answer answer);
+              std::int64_t signin_session, std::chrono::milliseconds hold,
+              const std::function<bool()>& has_news, Answer answer);
 
     // Answers every held poll and stops the timer thread; call before the network goes away.
     void shutdown();
@@ -47,7 +50,7 @@ class PollClients {
     using Key = std::tuple<std::string, std::int64_t, std::string>;
 
     std::shared_ptr<PollPeer> client(const std::string& company_id, std::int64_t user_id,
-                                     const std::string& session, bool& created);
+                                     const std::string& session, std::int64_t signin_session, bool& created);
     void run_timers();
 
     Hub& hub_;

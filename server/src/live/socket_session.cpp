@@ -24,7 +24,7 @@ constexpr std::size_t kMaxIncomingFrame = std::size_t{64} * 1024;
 class SocketSession final : public Peer, public std::enable_shared_from_this<SocketSession> {
   public:
     SocketSession(beast::tcp_stream stream, Hub& hub, const http::Caller& caller)
-        : Peer(caller.company_id, caller.user_id), ws_(std::move(stream)), hub_(hub) {}
+        : Peer(caller.company_id, caller.user_id, caller.session_id), ws_(std::move(stream)), hub_(hub) {}
 
     ~SocketSession() override { hub_.detach(this); }
 

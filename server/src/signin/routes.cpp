@@ -25,6 +25,10 @@ constexpr int kCodeAttempts = 5;
 constexpr std::int64_t kResendSeconds = 60;
 constexpr int kPasswordFailures = 10;
 constexpr std::int64_t kLockSeconds = 900;
+// Wrong second factors and e-mailed codes of one account, counted across continuations and resends:
+// more than one continuation's (or one code's) worth locks the account, for longer each time.
+constexpr int kSecretFailures = 10;
+constexpr std::int64_t kSecretFailureWindowSeconds = 3600;
 constexpr std::int64_t kResetLifetimeSeconds = 3600;
 constexpr std::int64_t kDeviceLinkSeconds = 120;
 constexpr std::int64_t kMaxLinkSeconds = 300;
@@ -41,6 +45,23 @@ http::ApiError invalid_continuation() {
 }
 http::ApiError too_many_attempts() {
     return {429, "auth/too_many_attempts", "Слишком много попыток. Начните вход заново."};
+}
+http::ApiError account_locked() {
+    return {429, "auth/account_locked", "Слишком много неудачных попыток. Повторите позже."};
+}
+
+// Throttle keys of the secrets an account is asked for after (or instead of) its password.
+std::string second_factor_key(std::int64_t user_id) { return "second-factor:" + std::to_string(user_id); }
+std::string emailed_code_key(const std::string& email) { return "code-check:" + email; }
+
+// A wrong answer to a guessable secret, counted for the account first: 429 once the account is locked or
+// the continuation has no tries left, else `wrong`.
+[[noreturn]] void refuse_guess(Throttle& throttle, const std::string& key, bool tries_left,
+                               const http::ApiError& wrong) {
+    if (!throttle.fail(key, kSecretFailures, kSecretFailureWindowSeconds, kLockSeconds))
+        throw account_locked();
+    if (!tries_left) throw too_many_attempts();
+    throw wrong;
 }
 
 std::string normal_login(const std::string& text) { return to_lower_ascii(trim(text)); }
@@ -115,10 +136,7 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
 
         Flow flow(services, config);
         const std::string throttle_key = "login:" + login;
-        if (flow.throttle.blocked(throttle_key)) {
-            throw http::ApiError(429, "auth/account_locked",
-                                 "Слишком много неудачных попыток. Повторите позже.");
-        }
+        if (flow.throttle.blocked(throttle_key)) throw account_locked();
         accounts::Directory directory(services.db);
         StaffOperators staff(services.db);
         const auto user = directory.user_by_login(login);
@@ -128,8 +146,7 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
                                               : nullptr;
         if (!verify_or_waste_time(hash, password)) {
             if (!flow.throttle.hit(throttle_key, kPasswordFailures, kLockSeconds, kLockSeconds)) {
-                throw http::ApiError(429, "auth/account_locked",
-                                     "Слишком много неудачных попыток. Повторите позже.");
+                throw account_locked();
             }
             throw invalid_credentials();
         }
@@ -207,7 +224,12 @@ void add_code_routes(http::Router& router, Services& services, const SigninConfi
             const http::ApiError wrong(400, "auth/invalid_code",
                                        "Неверный или истекший код. Запросите новый.");
 
+            Flow flow(services, config);
+            // A new code does not reset the count: wrong codes add up across resends.
+            const std::string throttle_key = emailed_code_key(email);
+            if (flow.throttle.blocked(throttle_key)) throw account_locked();
             std::int64_t user_id = 0;
+            bool guessed_wrong = false;
             {
                 auto tx = services.db.transaction();
                 const auto row = services.db.query_one(
@@ -218,15 +240,16 @@ void add_code_routes(http::Router& router, Services& services, const SigninConfi
                 if (code.size() != 6 || !constant_time_equal(code_hash(config, email, code), row->text(1))) {
                     services.db.execute(
                         "UPDATE signin_email_codes SET attempts = attempts + 1 WHERE email = ?", {email});
-                    tx.commit();
-                    throw wrong;
+                    guessed_wrong = true;
+                } else {
+                    // A code signs in once.
+                    services.db.execute("DELETE FROM signin_email_codes WHERE email = ?", {email});
+                    user_id = row->integer(0);
                 }
-                // A code signs in once.
-                services.db.execute("DELETE FROM signin_email_codes WHERE email = ?", {email});
                 tx.commit();
-                user_id = row->integer(0);
             }
-            Flow flow(services, config);
+            if (guessed_wrong) refuse_guess(flow.throttle, throttle_key, true, wrong);
+            flow.throttle.clear(throttle_key);
             return http::json_response(
                 flow.proceed(user_id, company_of(body), kFirstFactor, device_of(call)));
         });
@@ -248,6 +271,9 @@ void add_continuation_routes(http::Router& router, Services& services, const Sig
             return http::json_response(result);
         }
 
+        // Counted per account: a new continuation (the password again) does not start the count afresh.
+        const std::string throttle_key = second_factor_key(continuation->user_id);
+        if (flow.throttle.blocked(throttle_key)) throw account_locked();
         const auto code = http::optional_string(body, "code");
         const auto recovery = http::optional_string(body, "recovery_code");
         const bool passed =
@@ -255,33 +281,37 @@ void add_continuation_routes(http::Router& router, Services& services, const Sig
             : recovery ? flow.factors.use_recovery_code(continuation->user_id, *recovery)
                        : false;
         if (!passed) {
-            if (!flow.continuations.count_failure(*continuation)) throw too_many_attempts();
-            throw http::ApiError(400, "auth/invalid_totp_code", "Неверный код подтверждения.");
+            refuse_guess(flow.throttle, throttle_key, flow.continuations.count_failure(*continuation),
+                         {400, "auth/invalid_totp_code", "Неверный код подтверждения."});
         }
+        flow.throttle.clear(throttle_key);
         flow.continuations.drop(*continuation);
         return http::json_response(flow.proceed(
             continuation->user_id, company ? company : continuation->company, kTotpPassed, device_of(call)));
     });
 
-    router.add("POST", "/auth/login/2fa-password", http::Access::Public,
-               [&services, &config](http::Call& call) {
-                   const auto body = http::json_body(call.request);
-                   Flow flow(services, config);
-                   const auto continuation =
-                       flow.continuations.find(http::optional_string(body, "totp_token").value_or(""));
-                   if (!continuation || continuation->stage != "2fa_password") throw invalid_continuation();
-                   const std::string password = http::optional_string(body, "password").value_or("");
-                   if (password.empty() || password.size() > 1024 ||
-                       !flow.factors.check_cloud_password(continuation->user_id, password)) {
-                       if (!flow.continuations.count_failure(*continuation)) throw too_many_attempts();
-                       throw http::ApiError(400, "auth/invalid_credentials", "Неверный пароль.");
-                   }
-                   flow.continuations.drop(*continuation);
-                   const auto company = company_of(body);
-                   return http::json_response(flow.proceed(continuation->user_id,
-                                                           company ? company : continuation->company,
-                                                           kAllFactors, device_of(call)));
-               });
+    router.add(
+        "POST", "/auth/login/2fa-password", http::Access::Public, [&services, &config](http::Call& call) {
+            const auto body = http::json_body(call.request);
+            Flow flow(services, config);
+            const auto continuation =
+                flow.continuations.find(http::optional_string(body, "totp_token").value_or(""));
+            if (!continuation || continuation->stage != "2fa_password") throw invalid_continuation();
+            const std::string throttle_key = second_factor_key(continuation->user_id);
+            if (flow.throttle.blocked(throttle_key)) throw account_locked();
+            const std::string password = http::optional_string(body, "password").value_or("");
+            if (password.empty() || password.size() > 1024 ||
+                !flow.factors.check_cloud_password(continuation->user_id, password)) {
+                refuse_guess(flow.throttle, throttle_key, flow.continuations.count_failure(*continuation),
+                             {400, "auth/invalid_credentials", "Неверный пароль."});
+            }
+            flow.throttle.clear(throttle_key);
+            flow.continuations.drop(*continuation);
+            const auto company = company_of(body);
+            return http::json_response(flow.proceed(continuation->user_id,
+                                                    company ? company : continuation->company, kAllFactors,
+                                                    device_of(call)));
+        });
 }
 
 void add_approval_routes(http::Router& router, Services& services, const SigninConfig& config) {

@@ -207,6 +207,10 @@ CREATE TABLE staff_sessions (
   created_at TEXT NOT NULL
 );
 )sql"},
+    // Sign-in: lockouts of a throttled key grow with each one.
+    Migration{101, R"sql(
+ALTER TABLE signin_throttle ADD COLUMN lockouts INTEGER NOT NULL DEFAULT 0;
+)sql"},
     // Uploads in parts (files area): sessions, their stored parts, and content hashes of files.
     Migration{200, R"sql(
 ALTER TABLE files ADD COLUMN sha256 TEXT;

@@ -49,6 +49,7 @@ void add_control_routes(http::Router& router, Services& services) {
                                            {status, call.param("id")}) == 0) {
                        throw http::errors::not_found("companies/not_found", "Компания не найдена.");
                    }
+                   if (status == "suspended") services.hub.close_company(call.param("id"));
                    return http::no_content();
                });
 
@@ -137,8 +138,10 @@ void add_control_routes(http::Router& router, Services& services) {
                 {std::int64_t{body.at("passwordChangeRequired").get<bool>() ? 1 : 0}, now_iso(), user_id});
         }
         if (body.contains("disabled")) {
+            const bool disabled = body.at("disabled").get<bool>();
             services.db.execute("UPDATE users SET disabled = ?, updated_at = ? WHERE id = ?",
-                                {std::int64_t{body.at("disabled").get<bool>() ? 1 : 0}, now_iso(), user_id});
+                                {std::int64_t{disabled ? 1 : 0}, now_iso(), user_id});
+            if (disabled) services.hub.close_user(user_id);
         }
         return http::no_content();
     });

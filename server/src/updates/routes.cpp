@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/directory.h"
+#include "accounts/sessions.h"
 #include "common/clock.h"
 #include "common/encoding.h"
 #include "http/errors.h"
@@ -153,43 +154,51 @@ void add_update_routes(http::Router& router, Services& services, live::PollClien
     });
 
     // Held until a frame for this client or an update of the person arrives, at most `timeout` seconds.
-    router.add_held(
-        "GET", "/updates/poll", http::Access::Member,
-        [&services, &polls](http::Call& call, http::Responder done) {
-            const auto& who = call.who();
-            const auto query = call.query();
-            const auto session = session_param(query);
-            const auto pts = integer_param(query, "pts", 0, INT64_MAX);
-            const auto hold = integer_param(query, "timeout", 0, kMaxHoldSeconds).value_or(25);
-            auto& db = services.db;
-            const auto has_news = [&db, who, pts] {
-                return pts && UpdateLog(db).current(who.company_id, who.user_id) != *pts;
-            };
-            auto answer = [&db, who, pts, done = std::move(done)](const std::vector<std::string>& frames) {
-                nlohmann::json events = nlohmann::json::array();
-                for (const auto& text : frames) {
-                    auto frame = nlohmann::json::parse(text, nullptr, false);
-                    if (frame.is_object()) events.push_back(std::move(frame));
-                }
-                nlohmann::json out{{"events", std::move(events)}};
-                if (pts) {
-                    UpdateLog log(db);
-                    auto diff = difference(log, who.company_id, who.user_id, *pts, kTotalLimit, kSliceLimit);
-                    if (diff["tooLong"] == true) {
-                        out["tooLong"] = true;
-                        out["state"] = diff["state"];
-                    } else if (!diff["updates"].empty()) {
-                        for (const char* field :
-                             {"updates", "messages", "chats", "drafts", "state", "boxes"}) {
-                            out[field] = std::move(diff[field]);
-                        }
-                    }
-                }
-                done(http::json_response(out));
-            };
-            polls.poll(who.company_id, who.user_id, session, std::chrono::seconds(hold), has_news,
-                       std::move(answer));
-        });
+    router.add_held("GET", "/updates/poll", http::Access::Member,
+                    [&services, &polls](http::Call& call, http::Responder done) {
+                        const auto& who = call.who();
+                        const auto query = call.query();
+                        const auto session = session_param(query);
+                        const auto pts = integer_param(query, "pts", 0, INT64_MAX);
+                        const auto hold = integer_param(query, "timeout", 0, kMaxHoldSeconds).value_or(25);
+                        auto& db = services.db;
+                        const auto has_news = [&db, who, pts] {
+                            return pts && UpdateLog(db).current(who.company_id, who.user_id) != *pts;
+                        };
+                        auto answer = [&services, &db, who, pts,
+                                       done = std::move(done)](const std::vector<std::string>& frames) {
+                            // The session may have ended while the poll was held (the hub closes it then).
+                            try {
+                                services.sessions.recheck(who);
+                            } catch (const http::ApiError& error) {
+                                done(http::error_response(error));
+                                return;
+                            }
+                            nlohmann::json events = nlohmann::json::array();
+                            for (const auto& text : frames) {
+                                auto frame = nlohmann::json::parse(text, nullptr, false);
+                                if (frame.is_object()) events.push_back(std::move(frame));
+                            }
+                            nlohmann::json out{{"events", std::move(events)}};
+                            if (pts) {
+                                UpdateLog log(db);
+                                auto diff = difference(log, who.company_id, who.user_id, *pts, kTotalLimit,
+                                                       kSliceLimit);
+                                if (diff["tooLong"] == true) {
+                                    out["tooLong"] = true;
+                                    out["state"] = diff["state"];
+                                } else if (!diff["updates"].empty()) {
+                                    for (const char* field :
+                                         {"updates", "messages", "chats", "drafts", "state", "boxes"}) {
+                                        out[field] = std::move(diff[field]);
+                                    }
+                                }
+                            }
+                            done(http::json_response(out));
+                        };
+                        polls.poll(who.company_id, who.user_id, session, who.session_id,
+                                   std::chrono::seconds(hold), has_news, std::move(answer));
+                    });
 
     // A frame of a long-polling client; what the server answers to it comes back as `events`.
     router.add("POST", "/updates/events", http::Access::Member, [&services](http::Call& call) {

@@ -9,6 +9,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <functional>
 
 namespace velmo::test {
 
@@ -168,6 +169,26 @@ std::optional<std::string> LiveClient::read(int seconds) {
     impl_->ioc.restart();
     impl_->ioc.run();
     return frame;
+}
+
+bool LiveClient::closed_by_server(int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    beast::get_lowest_layer(impl_->ws).expires_at(deadline);
+    beast::error_code failure;
+    std::function<void()> next = [&] {
+        impl_->buffer.clear();
+        impl_->ws.async_read(impl_->buffer, [&](beast::error_code ec, std::size_t) {
+            if (ec) {
+                failure = ec;
+                return;
+            }
+            next();
+        });
+    };
+    next();
+    impl_->ioc.restart();
+    impl_->ioc.run();
+    return failure && failure != beast::error::timeout;
 }
 
 }  // namespace velmo::test

@@ -55,6 +55,8 @@ class LiveClient {
     void send(const std::string& text);
     // The next frame, or nothing after `seconds` without one.
     std::optional<std::string> read(int seconds = 5);
+    // True when the server closes the socket within `seconds` (frames before the close are skipped).
+    bool closed_by_server(int seconds = 5);
 
   private:
     LiveClient();

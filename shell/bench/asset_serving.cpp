@@ -64,7 +64,8 @@ int main() {
     // BENCH_QUICK: one pass of each, only to show the benchmark still runs.
     const char* quickEnv = std::getenv("BENCH_QUICK");
     const bool quick = quickEnv && *quickEnv;
-    int reps = quick ? 1 : std::max(3, static_cast<int>(20'000'000 / std::max<std::size_t>(largest->size, 1)));
+    int reps =
+        quick ? 1 : std::max(3, static_cast<int>(20'000'000 / std::max<std::size_t>(largest->size, 1)));
     const int rounds = quick ? 1 : 7;
     // Interleaved rounds, so both sides see the same machine load.
     double base = 1e100, handler = 1e100;

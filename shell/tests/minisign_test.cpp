@@ -36,7 +36,7 @@ std::string verifyError(const std::string& setting, const std::string& signature
 TEST(Minisign, AcceptsBothTagsAndRefusesEveryTamperedPart) {
     TestKey key, other;
     // Longer than one piece of the file reader.
-    const std::string archive = "the archive's bytes \x01\x02\x03" + std::string(200 * 1024, 'x');
+    const std::string archive = "the archive's bytes \x01\x02\x03" + std::string(size_t{200} * 1024, 'x');
     const std::string hashed = key.sign(archive, "ED"), legacy = key.sign(archive, "Ed");
 
     std::string tamperedComment = hashed;

@@ -5,7 +5,7 @@
 namespace velmo::platform {
 
 // The updater: updater|check, updater|download, updater|install, updater|download_and_install, on
-// the runtime, over libcurl, installing into the program's folder.
+// the updater's own thread, over libcurl, installing into the program's folder.
 Facility updaterFacility();
 
 }  // namespace velmo::platform

@@ -101,7 +101,7 @@ void unpackUpdateArchive(const fs::path& archive, const fs::path& target) {
     ArchivePtr reader(archive_read_new());
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_format_tar(reader.get());
-    if (archive_read_open_filename(reader.get(), archive.c_str(), 32 * 1024) != ARCHIVE_OK)
+    if (archive_read_open_filename(reader.get(), archive.c_str(), size_t{32} * 1024) != ARCHIVE_OK)
         throw UpdateError(std::string("the update archive cannot be read: ") +
                           archive_error_string(reader.get()));
     ArchivePtr writer(archive_write_disk_new());
@@ -294,6 +294,7 @@ std::vector<std::string> privilegedMoveCommand(const fs::path& bundle, const fs:
 
 bool runAndWait(const std::vector<std::string>& args) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;

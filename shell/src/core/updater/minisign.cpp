@@ -162,7 +162,7 @@ void verifyMinisignFile(const MinisignPublicKey& key, const MinisignSignature& s
     }
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    std::vector<char> buffer(64 * 1024);
+    std::vector<char> buffer(size_t{64} * 1024);
     while (in) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),

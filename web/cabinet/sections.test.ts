@@ -7,9 +7,10 @@ import { buildAreaRegistry } from '../core/cabinet/areas';
 import { headerTitleOf } from '../core/cabinet/navigation/headerTitles';
 import { activeNavItem, visibleNavSections } from '../core/cabinet/navigation/navSections';
 import { apiCatalog } from '../core/api/catalog';
-import { cabinetRoutes, sections } from './sections';
+import { cabinetRoutes } from './routes';
+import * as sections from './sections';
 
-const areas = buildAreaRegistry(sections);
+const areas = buildAreaRegistry(Object.values(sections));
 
 describe('sidebar', () => {
   const labels = (held: string[] | 'all') =>

@@ -9,6 +9,7 @@ export {
   type PageModule,
 } from './types';
 export { buildAreaRegistry, pageInstanceKey, type AreaRegistry } from './registry';
+export { coreArea } from './coreArea';
 export { pathStartsWith } from '../navigation/navSections';
 export { withQuery, withSection, type Id } from '../navigation/cabinetRoutes';
 export { mergeAreaRoutes } from './routes';

@@ -3,6 +3,7 @@ import tseslint from 'typescript-eslint';
 import reactHooks from 'eslint-plugin-react-hooks';
 import prettier from 'eslint-config-prettier';
 import globals from 'globals';
+import { areaBoundaries } from './eslint/areaBoundaries.js';
 
 export default tseslint.config(
   { ignores: ['node_modules', 'dist', 'test-results', 'playwright-report'] },
@@ -16,6 +17,12 @@ export default tseslint.config(
       ...reactHooks.configs.recommended.rules,
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },
+  },
+  {
+    // Core knows no feature, and areas meet only through each other's public index.ts.
+    files: ['core/**/*.{ts,tsx}', 'cabinet/**/*.{ts,tsx}'],
+    plugins: { velmo: { rules: { 'area-boundaries': areaBoundaries } } },
+    rules: { 'velmo/area-boundaries': 'error' },
   },
   {
     // Playwright fixtures take an empty pattern and a `use` callback that is no React hook.

@@ -1,9 +1,23 @@
 /// <reference types="vitest/config" />
-import { defineConfig, type Plugin } from 'vite';
+import { defineConfig, runnerImport, type Plugin } from 'vite';
 import react from '@vitejs/plugin-react';
 import { resolve } from 'node:path';
-import { pageRoutes, routeFile } from './routes/paths.ts';
+import type { AreaRegistry } from './core/cabinet/areas/index.ts';
+import { pageRoutesOf, routeFile } from './routes/paths.ts';
 import { rootRedirectHtml } from './routes/rootRedirect.ts';
+
+/**
+ * The cabinet's addresses, read from the registry of its areas. The manifests load their pages
+ * lazily (`() => import(...)`), which the config's own bundling would pull in whole; the module
+ * runner evaluates only what the registry needs and leaves the page modules alone.
+ */
+async function cabinetPaths(): Promise<readonly string[]> {
+  const { module } = await runnerImport<{ cabinetAreas: AreaRegistry }>(
+    resolve(import.meta.dirname, 'app/cabinetAreas.ts'),
+    { configFile: false, root: import.meta.dirname, logLevel: 'error' },
+  );
+  return module.cabinetAreas.paths;
+}
 
 // Turns the one built page shell into the static export: one index.html per page folder
 // of the route table, plus the root redirect page.
@@ -12,12 +26,12 @@ function staticExport(): Plugin {
     name: 'velmo-static-export',
     apply: 'build',
     enforce: 'post',
-    generateBundle(_options, bundle) {
+    async generateBundle(_options, bundle) {
       const shell = bundle['index.html'];
       if (!shell || shell.type !== 'asset') this.error('page shell index.html was not built');
       const html = String(shell.source);
       delete bundle['index.html'];
-      for (const route of pageRoutes) {
+      for (const route of pageRoutesOf(await cabinetPaths())) {
         const title = route.title.replace(/&/g, '&amp;').replace(/</g, '&lt;');
         this.emitFile({
           type: 'asset',

@@ -1,9 +1,13 @@
 import { createElement, lazy, Suspense, useEffect, useRef, type ComponentType } from 'react';
-import { findRoute } from '../routes/paths';
-import { pageModules } from '../routes/pages';
+import { findRoute, pageRoutesOf } from '../routes/paths';
+import { pageModulesOf } from '../routes/pages';
 import { followHistory, inAppLocation } from '../core/navigation/inAppNavigation';
 import { useStore } from '../core/store/useStore';
 import { ToastProvider } from '../core/ui/Toast';
+import { cabinetAreas } from './cabinetAreas';
+
+const pageRoutes = pageRoutesOf(cabinetAreas.paths);
+const pageModules = pageModulesOf(cabinetAreas.paths);
 
 // One lazy page per module loader: addresses served by the same page keep it mounted when the
 // address changes in place.
@@ -17,7 +21,7 @@ const pages = Object.fromEntries(
 
 /** The page of an address from the route table; unknown addresses get the 404 page. */
 export function pageFor(pathname: string): ComponentType {
-  const route = findRoute(pathname);
+  const route = findRoute(pageRoutes, pathname);
   return (route && pages[route.path]) || pages['/404/'];
 }
 
@@ -36,7 +40,7 @@ export function App() {
   useEffect(() => {
     if (shown.current === Page) return;
     shown.current = Page;
-    const route = findRoute(window.location.pathname);
+    const route = findRoute(pageRoutes, window.location.pathname);
     if (route) document.title = route.title;
   }, [Page]);
 

@@ -27,6 +27,13 @@ test.describe('with a signed-in account', () => {
     // The home tab's page starts only when the tab is first shown.
     await expect(page.getByTestId('section-placeholder')).toHaveCount(1);
   });
+
+  test('an address that an area declares has its page folder and opens in its tab', async ({ page }) => {
+    const response = await page.goto('/cabinet/maintenance/history/');
+    expect(response?.status()).toBe(200);
+    await expect(page.getByRole('tab', { name: 'Журналы' })).toHaveAttribute('aria-selected', 'true');
+    await expect(page.getByRole('tabpanel', { name: 'Журналы' })).toContainText('История ТО');
+  });
 });
 
 test.describe('status pages', () => {

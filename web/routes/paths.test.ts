@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { sectionPages } from '../core/cabinet/workspace/sectionPages';
-import { cabinetPagePaths, findRoute, pageRoutes, routeFile } from './paths';
-import { pageModules } from './pages';
+import { cabinetAreas } from '../app/cabinetAreas';
+import { findRoute, pageRoutesOf, routeFile, sitePageRoutes } from './paths';
+import { pageModulesOf } from './pages';
 import { rootRedirectHtml } from './rootRedirect';
+
+const pageRoutes = pageRoutesOf(cabinetAreas.paths);
 
 describe('route table', () => {
   it.each([
@@ -17,19 +19,22 @@ describe('route table', () => {
   it.each([
     ['/cabinet', '/cabinet/'],
     ['/cabinet/', '/cabinet/'],
+    ['/cabinet/admin/qr-codes', '/cabinet/admin/qr-codes/'],
     ['/404.html', '/404.html'],
     ['/legal/privacy', undefined],
   ])('%s is found as %s', (pathname, route) => {
-    expect(findRoute(pathname)?.path).toBe(route);
+    expect(findRoute(pageRoutes, pathname)?.path).toBe(route);
   });
 
   it('has a page module for every address and no module without an address', () => {
-    expect(Object.keys(pageModules).sort()).toEqual(pageRoutes.map((r) => r.path).sort());
+    const modules = pageModulesOf(cabinetAreas.paths);
+    expect(Object.keys(modules).sort()).toEqual(pageRoutes.map((r) => r.path).sort());
   });
 
-  it('gives every cabinet address a page folder and a page inside the workspace', () => {
-    expect(sectionPages.map((p) => p.path).sort()).toEqual([...cabinetPagePaths].sort());
-    for (const path of cabinetPagePaths) expect(findRoute(path)?.path).toBe(path);
+  it('gives every page of the areas a page folder, and keeps the other pages apart', () => {
+    const files = new Set(pageRoutes.map((route) => routeFile(route.path)));
+    for (const page of cabinetAreas.pages) expect(files).toContain(routeFile(page.path));
+    expect(files.size).toBe(cabinetAreas.pages.length + sitePageRoutes.length);
   });
 
   it('root page redirects to the cabinet three ways', () => {

@@ -1,5 +1,6 @@
-// The one table of page addresses. The build writes one index.html per folder route
-// (and the file routes as they stand); the client router reads the same table.
+// The table of page addresses. The build writes one index.html per folder route (and the file
+// routes as they stand); the client router reads the same table. The cabinet's addresses come
+// from the registry of its areas (app/cabinetAreas.ts).
 
 export interface PageRoute {
   /** Address as the browser sees it: folders end with "/", files name the file. */
@@ -10,73 +11,11 @@ export interface PageRoute {
 
 export const productName = 'Velmo';
 
-/**
- * Every address of the cabinet. Each is a page folder of the export; all of them load the cabinet,
- * whose workspace opens the address in its tab.
- */
-export const cabinetPagePaths: readonly string[] = [
-  '/cabinet/',
-  '/cabinet/objects/',
-  '/cabinet/objects/view/',
-  '/cabinet/objects/lifts/',
-  '/cabinet/objects/lift/',
-  '/cabinet/objects/constructor/',
-  '/cabinet/tickets/',
-  '/cabinet/tickets/history/',
-  '/cabinet/tickets/proposed/',
-  '/cabinet/tickets/view/',
-  '/cabinet/tickets/create/',
-  '/cabinet/chat/',
-  '/cabinet/chat/view/',
-  '/cabinet/work/',
-  '/cabinet/work/plan/',
-  '/cabinet/work/setup/',
-  '/cabinet/work/inspections/',
-  '/cabinet/work/inspections/view/',
-  '/cabinet/work/maintenance/view/',
-  '/cabinet/keys/',
-  '/cabinet/keys/view/',
-  '/cabinet/calendar/',
-  '/cabinet/calendar/shift/',
-  '/cabinet/journals/',
-  '/cabinet/journals/inspections/',
-  '/cabinet/journals/inspections/view/',
-  '/cabinet/journals/tickets/',
-  '/cabinet/journals/keys/',
-  '/cabinet/journals/keys/view/',
-  '/cabinet/journals/setup/',
-  '/cabinet/maintenance/',
-  '/cabinet/maintenance/journal/',
-  '/cabinet/maintenance/view/',
-  '/cabinet/maintenance/plan/',
-  '/cabinet/maintenance/plan/archive/',
-  '/cabinet/contracts/',
-  '/cabinet/contracts/view/',
-  '/cabinet/documents/',
-  '/cabinet/reports/',
-  '/cabinet/reports/view/',
-  '/cabinet/analytics/',
-  '/cabinet/company/',
-  '/cabinet/company/roles/',
-  '/cabinet/company/districts/',
-  '/cabinet/company/dispatcher/',
-  '/cabinet/team/',
-  '/cabinet/team/view/',
-  '/cabinet/fleet/',
-  '/cabinet/call-recordings/',
-  '/cabinet/admin/',
-  '/cabinet/connect/',
-  '/cabinet/connect/transfer/',
-  '/cabinet/profile/',
-  '/cabinet/privacy/',
-  '/cabinet/sessions/',
-  '/cabinet/settings/',
-  '/cabinet/settings/notifications/',
-  '/cabinet/onboarding/',
-];
+/** The document title of every cabinet address before the page script runs. */
+export const cabinetPageTitle = 'Кабинет — Velmo';
 
-export const pageRoutes: readonly PageRoute[] = [
-  ...cabinetPagePaths.map((path) => ({ path, title: 'Кабинет — Velmo' })),
+/** The pages outside the cabinet. */
+export const sitePageRoutes: readonly PageRoute[] = [
   { path: '/login/', title: 'Вход — Velmo' },
   { path: '/link/', title: 'Вход по QR-коду — Velmo' },
   { path: '/403/', title: 'Доступ ограничен — Velmo' },
@@ -88,6 +27,14 @@ export const pageRoutes: readonly PageRoute[] = [
   { path: '/download/', title: 'Velmo на рабочем столе' },
 ];
 
+/**
+ * Every page of the export: the cabinet's addresses (from the registry of its areas, each a page
+ * folder that loads the cabinet, whose workspace opens the address in its tab) and the other pages.
+ */
+export function pageRoutesOf(cabinetPaths: readonly string[]): PageRoute[] {
+  return [...cabinetPaths.map((path) => ({ path, title: cabinetPageTitle })), ...sitePageRoutes];
+}
+
 /** The output file of a route inside the export, without a leading "/". */
 export function routeFile(path: string): string {
   const bare = path.replace(/^\/+/, '');
@@ -95,9 +42,9 @@ export function routeFile(path: string): string {
 }
 
 /** Finds the route of a browser path: "/cabinet" and "/cabinet/" are the same page. */
-export function findRoute(pathname: string): PageRoute | undefined {
-  const exact = pageRoutes.find((r) => r.path === pathname);
+export function findRoute(routes: readonly PageRoute[], pathname: string): PageRoute | undefined {
+  const exact = routes.find((r) => r.path === pathname);
   if (exact) return exact;
   const withSlash = pathname.endsWith('/') ? pathname : `${pathname}/`;
-  return pageRoutes.find((r) => r.path === withSlash);
+  return routes.find((r) => r.path === withSlash);
 }

@@ -15,17 +15,20 @@ export {
   type ShownRightGroup,
 } from './access/rightsVocabulary';
 export { roleLabel, roleLabels } from './access/roleLabels';
-export { routeRights, routeRightFor, refusedSection } from './access/routeRights';
+export { routeRightFor, refusedSection, refusalText, type RouteRight } from './access/routeRights';
+export type { RightKey } from './access/rightsVocabulary';
 export {
-  navSections,
+  navGroupTitles,
   activeNavItem,
   visibleNavSections,
   type NavGroup,
   type NavItem,
 } from './navigation/navSections';
 export { sectionKeyOf, sectionTitles, tabTitleOf } from './navigation/sectionKeys';
-export { headerTitleOf, headerTitles } from './navigation/headerTitles';
-export { cabinetRoutes } from './navigation/cabinetRoutes';
+export { headerTitleOf, type HeaderTitle } from './navigation/headerTitles';
+export { withQuery, withSection } from './navigation/cabinetRoutes';
+export * from './areas';
+export { AreasContext, useAreas } from './areas/AreasContext';
 export { CabinetLayout } from './gate/CabinetLayout';
 export { CabinetWorkspace } from './workspace/CabinetWorkspace';
 export {

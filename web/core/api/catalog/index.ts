@@ -1,4 +1,5 @@
-// The named calls of the Service API, one group per area. Later areas add their groups here.
+// The named calls of the Service API that core uses, one group per concern. Areas declare their own
+// groups in their manifests (`api`); the registry of the areas collects them.
 import { companyApi } from './companyApi';
 import { consentApi } from './consentApi';
 import { updatesApi } from './updatesApi';

@@ -8,7 +8,7 @@ export interface RightGroup {
 }
 
 /** The groups in the order the roles screens show them. */
-export const rightGroups: readonly RightGroup[] = [
+export const rightGroups = [
   {
     keys: ['tickets'],
     title: 'Заявки',
@@ -225,13 +225,18 @@ export const rightGroups: readonly RightGroup[] = [
       ['tasks.create', 'Создавать задачи'],
     ],
   },
-];
+] as const satisfies readonly RightGroup[];
+
+/** Every right key of the vocabulary: pages and sidebar entries name their rights with these. */
+export type RightKey = (typeof rightGroups)[number]['rights'][number][0];
+
+const groups: readonly RightGroup[] = rightGroups;
 
 /** Title of the group that collects keys of unknown groups. */
 export const otherGroupTitle = 'Прочее';
 
 const labels = new Map<string, string>(
-  rightGroups.flatMap((group) => group.rights.filter((r): r is [string, string] => r[1] !== null)),
+  groups.flatMap((group) => group.rights.filter((r): r is readonly [string, string] => r[1] !== null)),
 );
 
 /** The group of a right: the part of its key before the first dot. */
@@ -262,13 +267,13 @@ export interface ShownRightGroup {
 export function groupRights(rights: readonly string[]): ShownRightGroup[] {
   const titles: string[] = [];
   const byTitle = new Map<string, { key: string; label: string }[]>();
-  for (const group of rightGroups) {
+  for (const group of groups) {
     if (!byTitle.has(group.title)) {
       titles.push(group.title);
       byTitle.set(group.title, []);
     }
   }
-  const titleOfGroup = new Map(rightGroups.flatMap((g) => g.keys.map((k) => [k, g.title] as const)));
+  const titleOfGroup = new Map(groups.flatMap((g) => g.keys.map((k) => [k, g.title] as const)));
   for (const key of rights) {
     if (!isListedRight(key)) continue;
     const title = titleOfGroup.get(rightGroupKey(key)) ?? otherGroupTitle;

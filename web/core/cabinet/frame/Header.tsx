@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, type ReactNode } from 'react';
 import { IconChevronRight } from '../../ui';
 import { useStore } from '../../store/useStore';
 import { splitAddress } from '../navigation/cabinetPath';
+import { useAreas } from '../areas/AreasContext';
 import { headerTitleOf } from '../navigation/headerTitles';
 import { useWorkspaceController } from '../workspace/CabinetWorkspace';
 import type { Breadcrumb } from '../workspace/workspaceController';
@@ -17,7 +18,7 @@ export function Header({ tools }: { tools?: ReactNode }) {
   const controller = useWorkspaceController();
   const active = useStore(controller.state, activeTab);
   const breadcrumbs = useStore(controller.meta, (m) => m.byTab[active.id]?.breadcrumbs ?? noBreadcrumbs);
-  const title = headerTitleOf(splitAddress(active.url).path);
+  const title = headerTitleOf(useAreas(), splitAddress(active.url).path);
   const header = useRef<HTMLElement>(null);
   // The chat's area fills the height under the header.
   useEffect(() => {

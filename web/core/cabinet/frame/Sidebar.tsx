@@ -5,6 +5,7 @@ import { useStore } from '../../store/useStore';
 import { canNavIn, type CapabilitiesState } from '../access/capabilitiesStore';
 import { useCapabilities } from '../access/useCapabilities';
 import { splitAddress } from '../navigation/cabinetPath';
+import { useAreas } from '../areas/AreasContext';
 import { activeNavItem, visibleNavSections, type NavGroup } from '../navigation/navSections';
 import { useWorkspaceController } from '../workspace/CabinetWorkspace';
 import { sidebarAttribute } from '../workspace/linkTakeover';
@@ -29,8 +30,9 @@ export function Sidebar({ slots = {} }: { slots?: SidebarSlots }) {
   const activePath = useStore(controller.state, (s) => splitAddress(activeTab(s).url).path);
   const rights = useCapabilities(rightsState);
   const counters = useStore(navCounters, (s) => s.byItem);
-  const groups: NavGroup[] = visibleNavSections((right) => canNavIn(rights, right));
-  const activeId = activeNavItem(activePath)?.id;
+  const { navSections } = useAreas();
+  const groups: NavGroup[] = visibleNavSections(navSections, (right) => canNavIn(rights, right));
+  const activeId = activeNavItem(navSections, activePath)?.id;
 
   return (
     <aside className={styles.sidebar}>

@@ -5,6 +5,7 @@ import { pageNavigation } from '../../auth/pageNavigation';
 import type { SessionSnapshot } from '../../auth/sessionTypes';
 import { useSession } from '../../auth/useSession';
 import { shallowEqual } from '../../store/useStore';
+import type { AreaRegistry } from '../areas/registry';
 import { CabinetFrame, type FrameSlots } from '../frame/CabinetFrame';
 import { FrameSkeleton } from '../frame/FrameSkeleton';
 import { CabinetWorkspace } from '../workspace/CabinetWorkspace';
@@ -62,7 +63,9 @@ function useSupportHandoff(): HandoffState {
   return state;
 }
 
-export function CabinetLayout({ slots }: { slots?: FrameSlots }) {
+/** The cabinet's gate and frame. `areas` is the registry of the areas: the app composes it, so core
+ * reads the features' pages, sidebar items and rights without importing any of them. */
+export function CabinetLayout({ areas, slots }: { areas: AreaRegistry; slots?: FrameSlots }) {
   const mounted = useMounted();
   const handoff = useSupportHandoff();
   const gate = useSession(gateSlice, shallowEqual);
@@ -99,7 +102,7 @@ export function CabinetLayout({ slots }: { slots?: FrameSlots }) {
   }
   if (gate.passwordChangeRequired && !gate.impersonated) return <PasswordChangeScreen />;
   return (
-    <CabinetWorkspace key={`${accountKey}|${gate.scope}`}>
+    <CabinetWorkspace key={`${accountKey}|${gate.scope}`} areas={areas}>
       <CabinetFrame slots={slots} />
     </CabinetWorkspace>
   );

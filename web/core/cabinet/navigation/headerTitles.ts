@@ -1,25 +1,25 @@
 // The title over the workspace: pages outside the sidebar have their own, the others take the label
 // of the active sidebar item.
 import { bareCabinetPath } from './cabinetPath';
-import { activeNavItem } from './navSections';
+import { activeNavItem, type NavGroup } from './navSections';
 
-/** Titles of pages outside the sidebar; the first matching prefix wins. */
-export const headerTitles: readonly (readonly [prefix: string, title: string])[] = [
-  ['/cabinet/maintenance/plan', 'Журналы'],
-  ['/cabinet/maintenance', 'Журнал ТО'],
-  ['/cabinet/onboarding', 'Настройка компании'],
-  ['/cabinet/company/districts', 'Районы'],
-  ['/cabinet/profile', 'Профиль'],
-  ['/cabinet/privacy', 'Приватность'],
-  ['/cabinet/settings', 'Настройки'],
-  ['/cabinet/sessions', 'Устройства'],
-];
+/** A page's own header title, for every path under the prefix. */
+export type HeaderTitle = readonly [prefix: string, title: string];
 
 export const defaultHeaderTitle = 'Кабинет';
 
-export function headerTitleOf(path: string): string {
+/** The titles in the order they are tried: the most specific prefix first. */
+export function orderHeaderTitles(titles: readonly HeaderTitle[]): HeaderTitle[] {
+  return [...titles].sort((a, b) => b[0].length - a[0].length);
+}
+
+/** The header of a path: the first matching own title, else the active sidebar item's label. */
+export function headerTitleOf(
+  tables: { headerTitles: readonly HeaderTitle[]; navSections: readonly NavGroup[] },
+  path: string,
+): string {
   const bare = bareCabinetPath(path);
-  const own = headerTitles.find(([prefix]) => bare.startsWith(prefix));
+  const own = tables.headerTitles.find(([prefix]) => bare.startsWith(prefix));
   if (own) return own[1];
-  return activeNavItem(bare)?.label ?? defaultHeaderTitle;
+  return activeNavItem(tables.navSections, bare)?.label ?? defaultHeaderTitle;
 }

@@ -8,55 +8,68 @@ import { fakeServer, jsonResponse, resetBrowser } from '../../../test/clientHarn
 
 let capabilities: { version: number; perms: string[] } | null;
 
-/** Loads the cabinet's modules afresh, with test pages in place of the section placeholders. */
+/** Loads the cabinet's modules afresh and opens the workspace over a registry of test pages. */
 async function loadWorkspace() {
   vi.resetModules();
-  vi.doMock('./sectionPages', async () => {
-    const { useWorkspace, usePageCounter, usePageTitle } = await import('./WorkspaceContext');
-    function CountingPage() {
-      const { url, active } = useWorkspace();
-      const [clicks, setClicks] = useState(0);
-      usePageTitle(`Страница ${url}`);
-      usePageCounter(clicks);
-      return (
-        <div data-testid={`page ${url}`} data-active={String(active)}>
-          <button type="button" onClick={() => setClicks((n) => n + 1)}>
-            Нажато {clicks}
-          </button>
-          <a href="/cabinet/tickets/view/?id=7">Заявка 7</a>
-        </div>
-      );
-    }
-    function Broken(): never {
-      throw new Error('render failed');
-    }
-    const page = (path: string, instance?: string, component = CountingPage) => ({
-      path,
-      instance,
-      load: () => Promise.resolve({ default: component }),
-    });
-    const pages = [
-      page('/cabinet/'),
-      page('/cabinet/objects/'),
-      page('/cabinet/tickets/', 'tickets'),
-      page('/cabinet/tickets/view/', 'tickets'),
-      page('/cabinet/work/inspections/'),
-      page('/cabinet/team/', undefined, Broken),
-    ];
-    return {
-      sectionPages: pages,
-      sectionPageOf: (path: string) => pages.find((p) => p.path === (path.endsWith('/') ? path : `${path}/`)),
-      pageInstanceKey: (p: { path: string; instance?: string }) => p.instance ?? p.path,
-    };
-  });
-  const [{ CabinetWorkspace }, { WorkspacePanes }, { TabStrip }, { capabilitiesStore }] = await Promise.all([
+  const [
+    { CabinetWorkspace },
+    { WorkspacePanes },
+    { TabStrip },
+    { capabilitiesStore },
+    areasModule,
+    context,
+  ] = await Promise.all([
     import('./CabinetWorkspace'),
     import('./WorkspacePanes'),
     import('../frame/TabStrip'),
     import('../access/capabilitiesStore'),
+    import('../areas'),
+    import('./WorkspaceContext'),
+  ]);
+  const { useWorkspace, usePageCounter, usePageTitle } = context;
+  function CountingPage() {
+    const { url, active } = useWorkspace();
+    const [clicks, setClicks] = useState(0);
+    usePageTitle(`Страница ${url}`);
+    usePageCounter(clicks);
+    return (
+      <div data-testid={`page ${url}`} data-active={String(active)}>
+        <button type="button" onClick={() => setClicks((n) => n + 1)}>
+          Нажато {clicks}
+        </button>
+        <a href="/cabinet/tickets/view/?id=7">Заявка 7</a>
+      </div>
+    );
+  }
+  function Broken(): never {
+    throw new Error('render failed');
+  }
+  const page = (path: string, instance?: string, component = CountingPage) => ({
+    path,
+    title: path,
+    instance,
+    load: () => Promise.resolve({ default: component }),
+  });
+  const areas = areasModule.buildAreaRegistry([
+    areasModule.defineArea({
+      name: 'test',
+      pages: [
+        page('/cabinet/objects/'),
+        page('/cabinet/tickets/', 'tickets'),
+        page('/cabinet/tickets/view/', 'tickets'),
+        page('/cabinet/work/inspections/'),
+        page('/cabinet/team/', undefined, Broken),
+        { path: '/cabinet/fleet/', title: 'Автопарк' },
+      ],
+      rights: [
+        { prefix: '/cabinet/objects', rights: ['objects.list'], section: 'объекты' },
+        { prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' },
+        { prefix: '/cabinet/work/inspections', rights: ['inspection.view'], section: 'осмотры' },
+      ],
+    }),
   ]);
   render(
-    <CabinetWorkspace>
+    <CabinetWorkspace areas={areas}>
       <TabStrip />
       <WorkspacePanes />
     </CabinetWorkspace>,
@@ -77,7 +90,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  vi.doUnmock('./sectionPages');
   resetBrowser();
 });
 
@@ -85,6 +97,7 @@ const tab = (name: string) => screen.getByRole('tab', { name: new RegExp(`^${nam
 
 describe('CabinetWorkspace', () => {
   it('keeps hidden tabs alive and inert, and one tickets page across its addresses', async () => {
+    window.history.replaceState(null, '', '/cabinet/objects/');
     const { capabilitiesStore } = await loadWorkspace();
     await act(() => capabilitiesStore.load());
     const user = userEvent.setup();
@@ -96,11 +109,11 @@ describe('CabinetWorkspace', () => {
     await user.click(within(ticketPage).getByRole('button'));
     await user.click(within(ticketPage).getByRole('button'));
 
-    // The home page kept its state while hidden, and its panel is inert.
-    const home = screen.getByTestId('page /cabinet/');
-    expect(home.closest('[role="tabpanel"]')).toHaveAttribute('hidden');
-    expect(home.closest('[role="tabpanel"]')).toHaveAttribute('inert');
-    expect(home).toHaveTextContent('Нажато 1');
+    // The objects page kept its state while hidden, and its panel is inert.
+    const objects = screen.getByTestId('page /cabinet/objects/');
+    expect(objects.closest('[role="tabpanel"]')).toHaveAttribute('hidden');
+    expect(objects.closest('[role="tabpanel"]')).toHaveAttribute('inert');
+    expect(objects).toHaveTextContent('Нажато 1');
     // The active page's counter sits beside its tab; its title is the document's.
     expect(tab('Заявки')).toHaveTextContent('2');
     expect(document.title).toBe('Страница /cabinet/tickets/view/?id=7');
@@ -129,7 +142,7 @@ describe('CabinetWorkspace', () => {
     expect(capabilitiesStore.getState().ready).toBe(true);
   });
 
-  it('says so for unknown pages and pages that fail', async () => {
+  it('says so for unknown pages, pages not built yet and pages that fail', async () => {
     const { capabilitiesStore } = await loadWorkspace();
     await act(() => capabilitiesStore.load());
     const user = userEvent.setup();
@@ -138,6 +151,13 @@ describe('CabinetWorkspace', () => {
       window.dispatchEvent(new PopStateEvent('popstate'));
     });
     expect(await screen.findByText('Раздел недоступен.')).toBeInTheDocument();
+    act(() => {
+      window.history.pushState(null, '', '/cabinet/fleet/');
+      window.dispatchEvent(new PopStateEvent('popstate'));
+    });
+    await waitFor(() =>
+      expect(document.getElementById('workspace-panel-fleet')).toHaveTextContent(/^Автопарк.*еще не готов/),
+    );
     act(() => {
       window.history.pushState(null, '', '/cabinet/team/');
       window.dispatchEvent(new PopStateEvent('popstate'));

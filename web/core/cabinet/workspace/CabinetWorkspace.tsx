@@ -2,6 +2,8 @@
 // follows the active tab.
 import { createContext, useContext, useEffect, useLayoutEffect, useState, type ReactNode } from 'react';
 import { useStore } from '../../store/useStore';
+import { AreasContext } from '../areas/AreasContext';
+import type { AreaRegistry } from '../areas/registry';
 import { splitAddress } from '../navigation/cabinetPath';
 import { defaultHeaderTitle, headerTitleOf } from '../navigation/headerTitles';
 import { linkToTakeOver } from './linkTakeover';
@@ -18,12 +20,12 @@ export function useWorkspaceController(): WorkspaceController {
 }
 
 /** The document title of an address when its page names none. */
-export function defaultDocumentTitle(path: string): string {
-  const title = headerTitleOf(path);
+export function defaultDocumentTitle(areas: AreaRegistry, path: string): string {
+  const title = headerTitleOf(areas, path);
   return title === defaultHeaderTitle ? 'Кабинет — Velmo' : `${title} — Кабинет`;
 }
 
-export function CabinetWorkspace({ children }: { children: ReactNode }) {
+export function CabinetWorkspace({ areas, children }: { areas: AreaRegistry; children: ReactNode }) {
   const [controller] = useState(() => createWorkspaceController());
 
   useEffect(() => {
@@ -51,13 +53,17 @@ export function CabinetWorkspace({ children }: { children: ReactNode }) {
   const active = useStore(controller.state, activeTab);
   const pageTitle = useStore(controller.meta, (m) => m.byTab[active.id]?.title);
   useEffect(() => {
-    document.title = pageTitle || defaultDocumentTitle(splitAddress(active.url).path);
-  }, [pageTitle, active.url]);
+    document.title = pageTitle || defaultDocumentTitle(areas, splitAddress(active.url).path);
+  }, [areas, pageTitle, active.url]);
 
   // The tab that becomes active again gets back its scroll position.
   useLayoutEffect(() => {
     controller.host.scrollTo(controller.savedScroll(active.id));
   }, [controller, active.id]);
 
-  return <ControllerContext.Provider value={controller}>{children}</ControllerContext.Provider>;
+  return (
+    <AreasContext.Provider value={areas}>
+      <ControllerContext.Provider value={controller}>{children}</ControllerContext.Provider>
+    </AreasContext.Provider>
+  );
 }

@@ -11,20 +11,30 @@ import {
 } from 'react';
 import { Button, EmptyState, IconLock, IconRefresh, Skeleton, Spinner } from '../../ui';
 import { refusalText, refusedSection, routeRightFor } from '../access/routeRights';
+import { useAreas } from '../areas/AreasContext';
+import { pageInstanceKey } from '../areas/registry';
+import type { AreaPage } from '../areas/types';
 import { capabilitiesStore } from '../access/capabilitiesStore';
 import { useCapabilities } from '../access/useCapabilities';
 import { splitAddress } from '../navigation/cabinetPath';
-import { pageInstanceKey, sectionPageOf, type SectionPage } from './sectionPages';
+import { SectionPlaceholder } from './SectionPlaceholder';
 import styles from './TabPage.module.css';
 
 // One lazy component per page instance, so that addresses sharing an instance keep one page.
 const lazyPages = new Map<string, ComponentType>();
 
-function lazyPageOf(page: SectionPage): ComponentType {
+/** A page whose area is not built yet: its tab says so under the page's name. */
+function placeholderOf(page: AreaPage): () => Promise<{ default: ComponentType }> {
+  const Page = () => <SectionPlaceholder name={page.title} />;
+  Page.displayName = 'SectionPlaceholderPage';
+  return () => Promise.resolve({ default: Page });
+}
+
+function lazyPageOf(page: AreaPage): ComponentType {
   const key = pageInstanceKey(page);
   let component = lazyPages.get(key);
   if (!component) {
-    component = lazy(page.load);
+    component = lazy(page.load ?? placeholderOf(page));
     lazyPages.set(key, component);
   }
   return component;
@@ -32,14 +42,17 @@ function lazyPageOf(page: SectionPage): ComponentType {
 
 export function TabPage({ url }: { url: string }) {
   const path = splitAddress(url).path;
-  const page = sectionPageOf(path);
-  const needsRights = routeRightFor(path) !== undefined;
+  const areas = useAreas();
+  const page = areas.pageOf(path);
+  const needsRights = routeRightFor(areas.routeRights, path) !== undefined;
   const ready = useCapabilities((s) => s.ready);
   const perms = useCapabilities((s) => s.perms);
 
   if (!page) return <p className={styles.notice}>Раздел недоступен.</p>;
   if (needsRights && !ready) return <AccessLoading />;
-  const refused = needsRights ? refusedSection(path, (right) => perms.includes(right)) : null;
+  const refused = needsRights
+    ? refusedSection(areas.routeRights, path, (right) => perms.includes(right))
+    : null;
   if (refused) {
     return (
       <div className={styles.state}>
@@ -67,7 +80,7 @@ function AccessLoading() {
   );
 }
 
-function LoadedPage({ page }: { page: SectionPage }) {
+function LoadedPage({ page }: { page: AreaPage }) {
   const key = pageInstanceKey(page);
   const [attempt, setAttempt] = useState(0);
   const Page = lazyPageOf(page);

@@ -1,0 +1,16 @@
+// The person's sessions, privacy and security settings.
+import { defineArea } from '../../../core/cabinet/areas';
+
+export const securityArea = defineArea({
+  name: 'security',
+  pages: [
+    { path: '/cabinet/privacy/', title: 'Приватность' },
+    { path: '/cabinet/sessions/', title: 'Устройства' },
+    { path: '/cabinet/settings/', title: 'Настройки' },
+  ],
+  headerTitles: [
+    ['/cabinet/privacy', 'Приватность'],
+    ['/cabinet/settings', 'Настройки'],
+    ['/cabinet/sessions', 'Устройства'],
+  ],
+});

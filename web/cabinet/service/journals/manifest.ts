@@ -1,0 +1,42 @@
+// The statutory journals: inspections, tickets and key hand-overs, and how they are kept.
+import { defineArea, pathStartsWith, withQuery } from '../../../core/cabinet/areas';
+
+export const journalsArea = defineArea({
+  name: 'journals',
+  pages: [
+    { path: '/cabinet/journals/', title: 'Журналы' },
+    { path: '/cabinet/journals/inspections/', title: 'Журнал осмотров' },
+    { path: '/cabinet/journals/inspections/view/', title: 'Запись журнала осмотров' },
+    { path: '/cabinet/journals/tickets/', title: 'Журналы заявок' },
+    { path: '/cabinet/journals/keys/', title: 'Журнал выдачи ключей' },
+    { path: '/cabinet/journals/keys/view/', title: 'Запись журнала выдачи ключей' },
+    { path: '/cabinet/journals/setup/', title: 'Настройка ведения журналов' },
+  ],
+  nav: [
+    {
+      group: 'Работа',
+      order: 60,
+      id: 'journals',
+      label: 'Журналы',
+      href: '/cabinet/journals',
+      icon: 'journal',
+      isActive: pathStartsWith('/cabinet/journals', '/cabinet/maintenance'),
+    },
+  ],
+  rights: [
+    { prefix: '/cabinet/journals/inspections', rights: ['inspection.view'], section: 'журнал осмотров' },
+    { prefix: '/cabinet/journals/tickets', rights: ['tickets.list'], section: 'журналы заявок' },
+    { prefix: '/cabinet/journals/keys', rights: ['keys.view'], section: 'журнал выдачи ключей' },
+    {
+      prefix: '/cabinet/journals/setup',
+      rights: ['maintenance.plan'],
+      section: 'настройку ведения журналов',
+    },
+  ],
+  routes: {
+    journals: () => '/cabinet/journals/',
+    inspectionJournal: () => '/cabinet/journals/inspections/',
+    ticketJournals: (kind?: string | null) => withQuery('/cabinet/journals/tickets/', { kind }),
+    keyJournal: () => '/cabinet/journals/keys/',
+  },
+});

@@ -1,0 +1,33 @@
+// Service tickets. The list, history, proposed tickets and a ticket are one workspace page.
+import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
+
+const ticketsWorkspace = 'tickets';
+
+export const ticketsArea = defineArea({
+  name: 'tickets',
+  pages: [
+    { path: '/cabinet/tickets/', title: 'Заявки', instance: ticketsWorkspace },
+    { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace },
+    { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace },
+    { path: '/cabinet/tickets/view/', title: 'Заявки', instance: ticketsWorkspace },
+    { path: '/cabinet/tickets/create/', title: 'Новая заявка' },
+  ],
+  nav: [
+    {
+      group: 'Работа',
+      order: 20,
+      id: 'tickets',
+      label: 'Заявки',
+      href: '/cabinet/tickets',
+      icon: 'article',
+      right: 'tickets.list',
+      isActive: pathStartsWith('/cabinet/tickets'),
+    },
+  ],
+  rights: [{ prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' }],
+  routes: {
+    tickets: () => '/cabinet/tickets/',
+    ticketCreate: () => '/cabinet/tickets/create/',
+    ticket: (id: Id) => withQuery('/cabinet/tickets/view/', { id }),
+  },
+});

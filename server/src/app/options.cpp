@@ -25,7 +25,7 @@ Usage: velmo-server --data DIR [options]
   --data DIR            data folder: database, stored files, outbox of messages, the token secret (required)
   --host HOST           address to listen on (default 127.0.0.1)
   --port PORT           port to listen on (default 8787; 0 picks a free one, printed on start)
-  --seed demo           create the demo companies on first start (skipped when they exist)
+  --seed demo           seed the demo companies and their data; each area seeds once per data folder
   --demo-password P     password of every demo login (default "velmo-demo"; for loopback demos only)
   --web DIR             also serve the web export from DIR, so pages and API share one origin
   --web-origin ORIGIN   allow one more cross-origin caller (repeatable); app://localhost and
@@ -37,7 +37,8 @@ Usage: velmo-server --data DIR [options]
   --upload-session-ttl SECONDS  an unfinished upload in parts expires this long after its last
                         part (default 86400)
   --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
-  --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
+  --test-control        enable the test-only routes under /api/v1/_test/, the settable clock among
+                        them (never in real use)
   --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
   --refuse-websocket    refuse upgrades to the live socket, so clients long-poll (tests; with
                         --test-control, POST /api/v1/_test/live switches it at run time)

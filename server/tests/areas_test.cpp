@@ -72,7 +72,8 @@ TEST(Areas, VersionsAreUniqueAndAnOlderDataFolderGetsTheNewMigrations) {
     RealAreas real;
     const auto all = app::all_migrations(real.areas);
     std::set<int> versions;
-    for (const auto& m : all) EXPECT_TRUE(versions.insert(m.version).second) << "version " << m.version << " twice";
+    for (const auto& m : all)
+        EXPECT_TRUE(versions.insert(m.version).second) << "version " << m.version << " twice";
     // Data folders of earlier builds hold these; their numbers never change.
     for (const int kept : {1, 100, 200, 300}) EXPECT_EQ(versions.count(kept), 1U) << kept;
 
@@ -83,7 +84,8 @@ TEST(Areas, VersionsAreUniqueAndAnOlderDataFolderGetsTheNewMigrations) {
         if (m.version == 1 || m.version == 100 || m.version == 200 || m.version == 300) old.push_back(m);
     }
     store::migrate(db, old);
-    db.execute("INSERT INTO companies (id, name, created_at) VALUES ('old', 'Старая', '2025-01-01T00:00:00.000Z')");
+    db.execute(
+        "INSERT INTO companies (id, name, created_at) VALUES ('old', 'Старая', '2025-01-01T00:00:00.000Z')");
     store::migrate(db, all);
     EXPECT_EQ(db.query_one("SELECT time_zone FROM companies WHERE id = 'old'")->text(0), "Europe/Moscow");
     EXPECT_EQ(applied_versions(db).size(), all.size());
@@ -107,7 +109,8 @@ TEST(Areas, SeedStepsRunOncePerFolderInListOrderAndALaterAreaStillSeeds) {
     };
     db.run_script("CREATE TABLE seeded (area TEXT PRIMARY KEY);");
 
-    std::vector<app::Area> areas{area("first"), app::Area{"routes-only", {}, {}, [](http::Router&, Services&) {}, {}}, area("second")};
+    std::vector<app::Area> areas{
+        area("first"), app::Area{"routes-only", {}, {}, [](http::Router&, Services&) {}, {}}, area("second")};
     EXPECT_EQ(app::run_seed_steps(areas, context), (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(app::run_seed_steps(areas, context), std::vector<std::string>{});
 
@@ -158,7 +161,8 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
 TEST(Areas, HttpIncludesNoDomainArea) {
     const std::regex include(R"re(#include\s+"([a-z_]+)/)re");
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VELMO_SERVER_SRC) / "http")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(VELMO_SERVER_SRC) / "http")) {
         ++files;
         std::ifstream in(entry.path());
         std::string line;

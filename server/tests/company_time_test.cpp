@@ -1,9 +1,10 @@
 // The one clock and company calendars: zones read from the system's time zone database, day and month
 // bounds across daylight-saving changes, and the clock that tests set through --test-control.
+#include "common/company_time.h"
+
 #include <gtest/gtest.h>
 
 #include "common/clock.h"
-#include "common/company_time.h"
 #include "support/api.h"
 #include "support/token_forge.h"
 
@@ -106,7 +107,8 @@ TEST(TimeZones, OffsetsAndLocalDatesFromTheZoneDatabase) {
     for (const auto& c : cases) {
         const auto& zone = TimeZone::named(c.zone);
         EXPECT_EQ(zone.offset_at(at(c.instant) / 1000), c.offset_hours * 3600) << c.zone << " " << c.instant;
-        EXPECT_EQ(local_date_of(zone, std::string_view(c.instant)), c.local_date) << c.zone << " " << c.instant;
+        EXPECT_EQ(local_date_of(zone, std::string_view(c.instant)), c.local_date)
+            << c.zone << " " << c.instant;
     }
 }
 
@@ -142,8 +144,8 @@ TEST(TimeZones, DayAndMonthBoundsTakeTheCompanysZone) {
 }
 
 TEST(TimeZones, RefusesWhatIsNotAZoneADateOrAMonth) {
-    for (const char* name : {"Europe/Atlantis", "../../etc/passwd", "/etc/localtime", "Europe//Moscow", "",
-                             "Europe/Moscow\n"}) {
+    for (const char* name :
+         {"Europe/Atlantis", "../../etc/passwd", "/etc/localtime", "Europe//Moscow", "", "Europe/Moscow\n"}) {
         EXPECT_THROW(TimeZone::named(name), std::invalid_argument) << name;
     }
     EXPECT_THROW(TimeZone("broken", "TZif2 but nothing after it"), std::invalid_argument);
@@ -164,7 +166,8 @@ TEST(TimeZones, RefusesWhatIsNotAZoneADateOrAMonth) {
 using TestClockRoute = velmo::test::ApiTest;
 
 TEST_F(TestClockRoute, MovesTheCompanysTodayAndWhatTheServerStamps) {
-    const auto set = client.send_json("POST", "/api/v1/_test/clock?company=demo", {{"now", "2026-03-01T21:30:00Z"}});
+    const auto set =
+        client.send_json("POST", "/api/v1/_test/clock?company=demo", {{"now", "2026-03-01T21:30:00Z"}});
     ASSERT_EQ(set.status, 200) << set.body;
     EXPECT_EQ(set.json()["today"], "2026-03-02");
     EXPECT_EQ(set.json()["timeZone"], "Europe/Moscow");
@@ -190,9 +193,21 @@ TEST_F(TestClockRoute, MovesTheCompanysTodayAndWhatTheServerStamps) {
     EXPECT_EQ(cleared.json()["set"], false);
     EXPECT_EQ(cleared.json()["today"], local_date_of(TimeZone::named("Europe/Moscow"), now_millis()));
 
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", "2031-06-01T12:00:00+03:00"}}).status, 200);
+    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", "2031-06-01T12:00:00+03:00"}}).status,
+              200);
     const auto deleted = client.request("DELETE", "/api/v1/_test/clock", "", {});
     ASSERT_EQ(deleted.status, 200);
     EXPECT_EQ(deleted.json()["set"], false);
     EXPECT_NE(deleted.json()["now"].get<std::string>().substr(0, 4), "2031");
+}
+
+// --clock starts the server on a chosen day: the demo seed and every stamp are reckoned from it.
+TEST(ClockOption, TheServerStartsOnTheGivenDayAndSeedsOnIt) {
+    velmo::test::ServerProcess server({"--clock", "2026-03-01T21:30:00Z"});
+    velmo::test::HttpClient client(server.port());
+    const auto shown = client.get("/api/v1/_test/clock?company=demo").json();
+    EXPECT_EQ(shown["today"], "2026-03-02");
+    EXPECT_EQ(shown["set"], true);
+    const auto me = velmo::test::sign_in(client, "admin@demo.velmo.test");
+    EXPECT_EQ(me.result["user"]["createdAt"].get<std::string>().substr(0, 15), "2026-03-01T21:3");
 }

@@ -38,7 +38,8 @@ class UpdateLogTest : public ::testing::Test {
     UpdateLogTest() : db(folder.path() / "velmo.db") {
         const velmo::Options options;
         const std::string link_origin;
-        velmo::store::migrate(db, velmo::app::all_migrations(velmo::app::areas({options, folder.path(), link_origin})));
+        velmo::store::migrate(
+            db, velmo::app::all_migrations(velmo::app::areas({options, folder.path(), link_origin})));
         velmo::accounts::Directory directory(db);
         directory.create_company("a", "A", "Europe/Moscow");
         directory.create_company("b", "B", "Europe/Moscow");

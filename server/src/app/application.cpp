@@ -10,6 +10,7 @@
 #include "accounts/tokens.h"
 #include "app/area.h"
 #include "app/services.h"
+#include "common/clock.h"
 #include "common/crypto.h"
 #include "common/log.h"
 #include "files/file_store.h"
@@ -37,6 +38,7 @@ int run_server(const Options& options) {
     namespace fs = std::filesystem;
     try {
         init_crypto();
+        if (options.clock_start) set_clock(*options.clock_start);
         const fs::path data = options.data_dir;
         // A folder made here is private; an existing one keeps the permissions its owner chose.
         if (!fs::exists(data)) {

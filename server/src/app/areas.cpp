@@ -11,6 +11,8 @@ namespace velmo::app {
 // The one list of areas. Seeds run top to bottom (a step may use what the steps above it made), and
 // so do the routes. A new area adds its line here and nothing else outside its folder.
 std::vector<Area> areas(const AreaContext& context) {
+    // One area a line.
+    // clang-format off
     return {
         accounts::area(context),
         signin::area(context),
@@ -19,6 +21,7 @@ std::vector<Area> areas(const AreaContext& context) {
         cabinet::area(context),
         testing::area(context),
     };
+    // clang-format on
 }
 
 }  // namespace velmo::app

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/clock.h"
+
 namespace velmo {
 
 namespace {
@@ -42,6 +44,8 @@ Usage: velmo-server --data DIR [options]
   --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
   --refuse-websocket    refuse upgrades to the live socket, so clients long-poll (tests; with
                         --test-control, POST /api/v1/_test/live switches it at run time)
+  --clock INSTANT       start the server's clock at INSTANT (e.g. 2026-03-02T09:00:00Z) and let it run
+                        from there, so the demo seed and every "today" are reckoned from it (tests)
   --help                this text
 
 Prints "listening on http://HOST:PORT" when ready; logs one line per request to standard error;
@@ -108,6 +112,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
             options.link_origin = *v;
             while (!options.link_origin.empty() && options.link_origin.back() == '/')
                 options.link_origin.pop_back();
+        } else if (name == "--clock") {
+            const auto start = v ? parse_iso_instant(*v) : std::nullopt;
+            if (!start) return OptionError{"--clock needs an ISO-8601 instant such as 2026-03-02T09:00:00Z"};
+            options.clock_start = *start;
         } else if (name == "--web-origin") {
             if (!v || v->empty()) return missing();
             options.web_origins.push_back(*v);

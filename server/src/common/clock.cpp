@@ -18,7 +18,9 @@ std::int64_t system_millis() {
         .count();
 }
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Reads exactly `width` digits at `pos`.
 std::optional<int> digits(std::string_view text, std::size_t pos, std::size_t width) {
@@ -97,11 +99,14 @@ std::optional<std::int64_t> parse_iso_instant(std::string_view text) {
         (text[10] != 'T' && text[10] != 't') || text[13] != ':' || text[16] != ':') {
         return std::nullopt;
     }
-    if (*month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
+    if (*month < 1 || *month > 12 || *day < 1 || *hour > 23 || *minute > 59 || *second > 59)
+        return std::nullopt;
     // The day must exist in its month: it survives the round trip through the day count.
-    const std::int64_t days = days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
+    const std::int64_t days =
+        days_from_civil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day));
     const CivilDate back = civil_from_days(days);
-    if (back.month != static_cast<unsigned>(*month) || back.day != static_cast<unsigned>(*day)) return std::nullopt;
+    if (back.month != static_cast<unsigned>(*month) || back.day != static_cast<unsigned>(*day))
+        return std::nullopt;
 
     std::size_t pos = 19;
     std::int64_t millis = 0;
@@ -123,7 +128,7 @@ std::optional<std::int64_t> parse_iso_instant(std::string_view text) {
         const auto oh = digits(text, pos + 1, 2);
         const auto om = digits(text, pos + 4, 2);
         if (!oh || !om || text[pos + 3] != ':' || *oh > 23 || *om > 59) return std::nullopt;
-        offset_minutes = (*oh * 60 + *om) * (text[pos] == '-' ? -1 : 1);
+        offset_minutes = std::int64_t{*oh * 60 + *om} * (text[pos] == '-' ? -1 : 1);
         pos += 6;
     } else {
         return std::nullopt;  // a moment without its zone is not an instant

@@ -12,7 +12,9 @@ namespace {
 constexpr const char* kDefaultZone = "Europe/Moscow";
 constexpr std::int64_t kDay = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 std::optional<int> number(std::string_view text, std::size_t pos, std::size_t width) {
     int v = 0;
@@ -41,7 +43,9 @@ std::optional<CivilDate> month_start(std::string_view text) {
 }
 
 // The first instant of a local day, as milliseconds.
-std::int64_t day_start(const TimeZone& zone, std::int64_t days) { return zone.first_instant_at(days * kDay) * 1000; }
+std::int64_t day_start(const TimeZone& zone, std::int64_t days) {
+    return zone.first_instant_at(days * kDay) * 1000;
+}
 
 }  // namespace
 
@@ -82,7 +86,8 @@ InstantRange month_bounds(const TimeZone& zone, std::string_view month) {
     if (!start) throw std::invalid_argument("not a month: " + std::string(month));
     const bool december = start->month == 12;
     const std::int64_t first = days_from_civil(start->year, start->month, 1);
-    const std::int64_t next = days_from_civil(start->year + (december ? 1 : 0), december ? 1 : start->month + 1, 1);
+    const std::int64_t next =
+        days_from_civil(start->year + (december ? 1 : 0), december ? 1 : start->month + 1, 1);
     return {iso_instant(day_start(zone, first)), iso_instant(day_start(zone, next))};
 }
 

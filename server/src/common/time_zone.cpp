@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::int64_t kDay = 86400;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 class Reader {
   public:
@@ -119,7 +121,7 @@ class PosixParser {
         std::int64_t v = std::int64_t{number()} * 3600;
         if (!at_end() && peek() == ':') {
             ++i_;
-            v += number() * 60;
+            v += std::int64_t{number()} * 60;
             if (!at_end() && peek() == ':') {
                 ++i_;
                 v += number();

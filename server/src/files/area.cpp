@@ -6,8 +6,8 @@ namespace velmo::files {
 
 app::Area area(const app::AreaContext& context) {
     const std::size_t upload_limit = context.options.upload_limit_mb * 1024 * 1024;
-    const ResumableOptions resumable{context.data_dir / "uploads", upload_limit, context.options.resumable_uploads,
-                                     context.options.upload_session_ttl};
+    const ResumableOptions resumable{context.data_dir / "uploads", upload_limit,
+                                     context.options.resumable_uploads, context.options.upload_session_ttl};
     return {
         .name = "files",
         .migrations = migrations(),

@@ -25,7 +25,8 @@ app::Area area(const app::AreaContext& context) {
                 config->link_origin = link_origin;
                 add_signin_routes(router, services, *config);
             },
-        .test_routes = [](http::Router& router, Services& services) { add_signin_test_routes(router, services); },
+        .test_routes = [](http::Router& router,
+                          Services& services) { add_signin_test_routes(router, services); },
     };
 }
 

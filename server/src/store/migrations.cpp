@@ -5,13 +5,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "common/clock.h"
+
 namespace velmo::store {
 
 void migrate(Database& db, std::vector<Migration> migrations) {
     std::sort(migrations.begin(), migrations.end(),
               [](const Migration& a, const Migration& b) { return a.version < b.version; });
-    const auto clash = std::adjacent_find(migrations.begin(), migrations.end(),
-                                          [](const Migration& a, const Migration& b) { return a.version == b.version; });
+    const auto clash =
+        std::adjacent_find(migrations.begin(), migrations.end(),
+                           [](const Migration& a, const Migration& b) { return a.version == b.version; });
     if (clash != migrations.end()) {
         throw std::logic_error("two migrations share version " + std::to_string(clash->version));
     }
@@ -37,10 +40,8 @@ void migrate(Database& db, std::vector<Migration> migrations) {
         if (applied.count(m.version) != 0) continue;
         auto tx = db.transaction();
         db.run_script(m.sql);
-        db.execute(
-            "INSERT INTO schema_migrations (version, applied_at) VALUES (?, strftime('%Y-%m-%dT%H:%M:%fZ', "
-            "'now'))",
-            {std::int64_t{m.version}});
+        db.execute("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)",
+                   {std::int64_t{m.version}, now_iso()});
         tx.commit();
     }
 }

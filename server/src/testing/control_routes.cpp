@@ -152,7 +152,8 @@ void add_control_routes(http::Router& router, Services& services) {
         } else {
             const auto text = http::optional_string(body, "now");
             const auto millis = text ? parse_iso_instant(*text) : std::nullopt;
-            if (!millis) throw http::errors::invalid_field("now", "an ISO-8601 instant, e.g. 2026-03-02T09:00:00Z");
+            if (!millis)
+                throw http::errors::invalid_field("now", "an ISO-8601 instant, e.g. 2026-03-02T09:00:00Z");
             set_clock(*millis);
         }
         return http::json_response(clock_view(services, call));

@@ -9,7 +9,8 @@ app::Area area(const app::AreaContext& /*context*/) {
         .name = "updates",
         .migrations = migrations(),
         .seed = {},
-        .routes = [](http::Router& router, Services& services) { add_update_routes(router, services, services.polls); },
+        .routes = [](http::Router& router,
+                     Services& services) { add_update_routes(router, services, services.polls); },
         .test_routes = {},
     };
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "accounts/directory.h"
+#include "app/area.h"
 #include "live/hub.h"
 #include "live/poll_clients.h"
 #include "store/migrations.h"
@@ -35,10 +36,13 @@ class Folder {
 class UpdateLogTest : public ::testing::Test {
   protected:
     UpdateLogTest() : db(folder.path() / "velmo.db") {
-        velmo::store::migrate(db);
+        const velmo::Options options;
+        const std::string link_origin;
+        velmo::store::migrate(
+            db, velmo::app::all_migrations(velmo::app::areas({options, folder.path(), link_origin})));
         velmo::accounts::Directory directory(db);
-        directory.create_company("a", "A");
-        directory.create_company("b", "B");
+        directory.create_company("a", "A", "Europe/Moscow");
+        directory.create_company("b", "B", "Europe/Moscow");
         alice = directory.create_user("alice@a.test", "Alice", "-");
         bob = directory.create_user("bob@a.test", "Bob", "-");
     }

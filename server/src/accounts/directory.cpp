@@ -6,6 +6,7 @@
 
 #include "accounts/rights.h"
 #include "common/clock.h"
+#include "common/company_time.h"
 
 namespace velmo::accounts {
 
@@ -115,6 +116,7 @@ nlohmann::json Directory::user_view(const std::string& company_id, std::int64_t 
             {"passwordChangeRequired", user->password_change_required},
             {"company", company_id},
             {"companyName", company_name(company_id).value_or("")},
+            {"companyTimeZone", company_time_zone(db_, company_id)},
             {"createdAt", user->created_at}};
 }
 
@@ -147,10 +149,11 @@ nlohmann::json Directory::members(const std::string& company_id) {
     return out;
 }
 
-void Directory::create_company(const std::string& id, const std::string& name) {
+void Directory::create_company(const std::string& id, const std::string& name, const std::string& time_zone) {
     auto tx = db_.transaction();
-    db_.execute("INSERT INTO companies (id, name, status, created_at) VALUES (?, ?, 'active', ?)",
-                {id, name, now_iso()});
+    db_.execute(
+        "INSERT INTO companies (id, name, status, time_zone, created_at) VALUES (?, ?, 'active', ?, ?)",
+        {id, name, time_zone, now_iso()});
     for (const auto& role : default_roles()) {
         db_.execute(
             "INSERT INTO roles (company_id, slug, name, is_system, is_performer) VALUES (?, ?, ?, 1, ?)",

@@ -54,15 +54,16 @@ class Directory {
     bool has_right(const std::string& company_id, std::int64_t user_id, const std::string& right);
 
     // The user as the cabinet reads it: id, email, login, name, phone, avatarUrl, availableRoles,
-    // passwordChangeRequired, company, companyName, createdAt.
+    // passwordChangeRequired, company, companyName, companyTimeZone, createdAt.
     nlohmann::json user_view(const std::string& company_id, std::int64_t user_id);
 
     // The active members of the company, sorted by name: id, name, email, login, phone, avatarUrl,
     // availableRoles.
     nlohmann::json members(const std::string& company_id);
 
-    // Creating (seed, later registration). A company starts with the default roles.
-    void create_company(const std::string& id, const std::string& name);
+    // Creating (seed, later registration). A company starts with the default roles; its calendar runs in
+    // `time_zone`, a zone name of the time zone database.
+    void create_company(const std::string& id, const std::string& name, const std::string& time_zone);
     std::int64_t create_user(const std::string& email, const std::string& name,
                              const std::string& password_hash);
     void add_member(const std::string& company_id, std::int64_t user_id,

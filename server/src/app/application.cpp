@@ -6,32 +6,23 @@
 #include <filesystem>
 #include <iostream>
 
-#include "accounts/routes.h"
 #include "accounts/sessions.h"
 #include "accounts/tokens.h"
+#include "app/area.h"
 #include "app/services.h"
-#include "cabinet/support_access.h"
+#include "common/clock.h"
 #include "common/crypto.h"
 #include "common/log.h"
 #include "files/file_store.h"
-#include "files/routes.h"
 #include "http/api.h"
 #include "http/idempotency.h"
 #include "http/server.h"
 #include "live/hub.h"
 #include "live/poll_clients.h"
-#include "objects/migrations.h"
-#include "objects/routes.h"
-#include "objects/seed.h"
+#include "live/socket_session.h"
 #include "outbox/outbox.h"
-#include "seed/demo.h"
-#include "signin/config.h"
-#include "signin/routes.h"
-#include "signin/seed.h"
 #include "store/migrations.h"
 #include "store/sqlite_database.h"
-#include "testing/control_routes.h"
-#include "updates/routes.h"
 
 namespace velmo {
 
@@ -47,6 +38,7 @@ int run_server(const Options& options) {
     namespace fs = std::filesystem;
     try {
         init_crypto();
+        if (options.clock_start) set_clock(*options.clock_start);
         const fs::path data = options.data_dir;
         // A folder made here is private; an existing one keeps the permissions its owner chose.
         if (!fs::exists(data)) {
@@ -57,13 +49,20 @@ int run_server(const Options& options) {
         const std::string secret = load_or_create_secret(data / "token-secret");
         accounts::TokenSigner tokens(secret, options.access_ttl);
         store::SqliteDatabase db(data / "velmo.db");
-        store::migrate(db, objects::migrations());
+        // The areas are kept for as long as the server runs: their routes use what they hold.
+        std::string link_origin;
+        const std::vector<app::Area> areas = app::areas({options, data, link_origin});
+        store::migrate(db, app::all_migrations(areas));
+        outbox::Outbox outbox(data / "outbox");
         if (options.seed) {
             if (!is_loopback(options.host)) {
                 log_line("warning: the demo logins share one known password; serve them on loopback only");
             }
-            if (seed::seed_demo(db, options.demo_password)) log_line("seeded the demo companies");
-            objects::seed_demo(db);
+            std::string seeded;
+            for (const auto& name : app::run_seed_steps(areas, {db, options.demo_password, outbox})) {
+                seeded += (seeded.empty() ? "" : ", ") + name;
+            }
+            if (!seeded.empty()) log_line("seeded the demo data: " + seeded);
         }
 
         live::Hub hub;
@@ -71,34 +70,14 @@ int run_server(const Options& options) {
         accounts::Sessions sessions(db, tokens, hub);
         sessions.set_refresh_grace(options.refresh_grace);
         live::PollClients polls(hub);
+        live::SocketUpgrades upgrades(hub);
         files::FileStore file_store(data / "files", db);
-        outbox::Outbox outbox(data / "outbox");
-        signin::SigninConfig signin_config;
-        signin_config.test_providers = options.test_providers;
-        signin_config.key = load_or_create_secret(data / "signin-secret");
-        if (options.seed) signin::seed_demo(db, options.demo_password, signin_config.key, outbox);
         http::Idempotency idempotency(db);
         sessions.prune();
         idempotency.prune();
 
-        Services services{db, tokens, sessions, hub, file_store, outbox};
+        Services services{db, tokens, sessions, hub, polls, file_store, outbox};
         http::Router router;
-        accounts::add_auth_routes(router, services);
-        signin::add_signin_routes(router, services, signin_config);
-        accounts::add_me_routes(router, services);
-        accounts::add_company_routes(router, services);
-        accounts::add_team_routes(router, services);
-        objects::add_routes(router, services);
-        files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
-        updates::add_update_routes(router, services, polls);
-        files::add_resumable_routes(router, services,
-                                    {data / "uploads", options.upload_limit_mb * 1024 * 1024,
-                                     options.resumable_uploads, options.upload_session_ttl});
-        if (options.test_control) {
-            testing::add_control_routes(router, services);
-            signin::add_signin_test_routes(router, services);
-            cabinet::add_support_access_test_routes(router, services);
-        }
 
         http::ApiOptions api_options;
         if (options.web_dir) {
@@ -118,13 +97,21 @@ int run_server(const Options& options) {
         server_options.port = options.port;
         server_options.threads = options.threads;
         server_options.workers = options.workers;
-        http::Server server(server_options, api, hub);
+        http::Server server(server_options, api, upgrades);
         const unsigned short port = server.listen();
         const std::string shown_host =
             options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
-        signin_config.link_origin = !options.link_origin.empty()
-                                        ? options.link_origin
-                                        : "http://" + shown_host + ":" + std::to_string(port);
+        link_origin = !options.link_origin.empty() ? options.link_origin
+                                                   : "http://" + shown_host + ":" + std::to_string(port);
+        // Routes are added once the port, and so the link origin, is known; nothing is served before run().
+        for (const app::Area& area : areas) {
+            if (area.routes) area.routes(router, services);
+        }
+        if (options.test_control) {
+            for (const app::Area& area : areas) {
+                if (area.test_routes) area.test_routes(router, services);
+            }
+        }
         std::cout << "listening on http://" << shown_host << ":" << port << std::endl;
         server.run();
         // Held polls keep their connections; they are answered while the network objects still exist.

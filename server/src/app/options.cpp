@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "common/clock.h"
+
 namespace velmo {
 
 namespace {
@@ -25,7 +27,7 @@ Usage: velmo-server --data DIR [options]
   --data DIR            data folder: database, stored files, outbox of messages, the token secret (required)
   --host HOST           address to listen on (default 127.0.0.1)
   --port PORT           port to listen on (default 8787; 0 picks a free one, printed on start)
-  --seed demo           create the demo companies on first start (skipped when they exist)
+  --seed demo           seed the demo companies and their data; each area seeds once per data folder
   --demo-password P     password of every demo login (default "velmo-demo"; for loopback demos only)
   --web DIR             also serve the web export from DIR, so pages and API share one origin
   --web-origin ORIGIN   allow one more cross-origin caller (repeatable); app://localhost and
@@ -41,10 +43,13 @@ Usage: velmo-server --data DIR [options]
   --upload-session-ttl SECONDS  an unfinished upload in parts expires this long after its last
                         part (default 86400)
   --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
-  --test-control        enable the test-only routes under /api/v1/_test/ (never in real use)
+  --test-control        enable the test-only routes under /api/v1/_test/, the settable clock among
+                        them (never in real use)
   --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
   --refuse-websocket    refuse upgrades to the live socket, so clients long-poll (tests; with
                         --test-control, POST /api/v1/_test/live switches it at run time)
+  --clock INSTANT       start the server's clock at INSTANT (e.g. 2026-03-02T09:00:00Z) and let it run
+                        from there, so the demo seed and every "today" are reckoned from it (tests)
   --help                this text
 
 Prints "listening on http://HOST:PORT" when ready; logs one line per request to standard error;
@@ -111,6 +116,10 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
             options.link_origin = *v;
             while (!options.link_origin.empty() && options.link_origin.back() == '/')
                 options.link_origin.pop_back();
+        } else if (name == "--clock") {
+            const auto start = v ? parse_iso_instant(*v) : std::nullopt;
+            if (!start) return OptionError{"--clock needs an ISO-8601 instant such as 2026-03-02T09:00:00Z"};
+            options.clock_start = *start;
         } else if (name == "--web-origin") {
             if (!v || v->empty()) return missing();
             options.web_origins.push_back(*v);

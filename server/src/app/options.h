@@ -28,6 +28,8 @@ struct Options {
     // Origin of the web client in e-mailed links; empty: this server's own address.
     std::string link_origin;
     bool refuse_websocket = false;  // tests: clients must fall back to long polling
+    // Tests: the clock starts at this instant (unix milliseconds) instead of the system's time.
+    std::optional<std::int64_t> clock_start;
 };
 
 struct ShowHelp {};

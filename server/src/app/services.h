@@ -15,7 +15,8 @@ class Sessions;
 }  // namespace accounts
 namespace live {
 class Hub;
-}
+class PollClients;
+}  // namespace live
 namespace files {
 class FileStore;
 }
@@ -29,6 +30,7 @@ struct Services {
     accounts::TokenSigner& tokens;
     accounts::Sessions& sessions;
     live::Hub& hub;
+    live::PollClients& polls;
     files::FileStore& files;
     outbox::Outbox& outbox;
 };

@@ -21,8 +21,6 @@
 #include "http/file_slice_body.h"
 #include "http/form_spool_body.h"
 #include "http/multipart.h"
-#include "live/hub.h"
-#include "live/socket_session.h"
 
 namespace velmo::http {
 
@@ -60,9 +58,9 @@ Request to_request(const BeastRequest& req, const std::string& remote) {
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
   public:
-    HttpSession(tcp::socket socket, RequestHandler& handler, live::Hub& hub, const ServerOptions& options,
-                net::thread_pool* workers)
-        : stream_(std::move(socket)), handler_(handler), hub_(hub), options_(options), workers_(workers) {
+    HttpSession(tcp::socket socket, RequestHandler& handler, UpgradeHandler& upgrades,
+                const ServerOptions& options, net::thread_pool* workers)
+        : stream_(std::move(socket)), handler_(handler), upgrades_(upgrades), options_(options), workers_(workers) {
         beast::error_code ec;
         const auto endpoint = stream_.socket().remote_endpoint(ec);
         if (!ec) remote_ = endpoint.address().to_string();
@@ -173,7 +171,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         auto decision = handler_.open_socket(head_);
         if (auto* refusal = std::get_if<Response>(&decision)) return write(std::move(*refusal), false);
         log(101);
-        live::start_socket_session(std::move(stream_), parser_->release(), hub_, std::get<Caller>(decision));
+        upgrades_.take_over(std::move(stream_), parser_->release(), std::get<Caller>(decision));
     }
 
     // Answers and closes: the rest of the stream cannot be trusted to hold the next request. What the
@@ -271,7 +269,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
     // Takes over from `parser_` for a form received to disk.
     std::optional<bhttp::request_parser<FormSpoolBody>> form_parser_;
     RequestHandler& handler_;
-    live::Hub& hub_;
+    UpgradeHandler& upgrades_;
     const ServerOptions& options_;
     net::thread_pool* workers_;  // null: handlers run on the network thread
     std::string remote_;
@@ -284,10 +282,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 }  // namespace
 
 struct Server::Impl {
-    Impl(ServerOptions opts, RequestHandler& h, live::Hub& hb)
+    Impl(ServerOptions opts, RequestHandler& h, UpgradeHandler& u)
         : options(std::move(opts)),
           handler(h),
-          hub(hb),
+          upgrades(u),
           ioc(std::max(1, options.threads)),
           workers(options.workers > 0 ? std::make_unique<net::thread_pool>(options.workers) : nullptr),
           acceptor(net::make_strand(ioc)),
@@ -299,7 +297,7 @@ struct Server::Impl {
             if (ec) {
                 if (ec == net::error::operation_aborted || !acceptor.is_open()) return;
             } else {
-                std::make_shared<HttpSession>(std::move(socket), handler, hub, options, workers.get())->run();
+                std::make_shared<HttpSession>(std::move(socket), handler, upgrades, options, workers.get())->run();
             }
             accept();
         });
@@ -311,7 +309,7 @@ struct Server::Impl {
         beast::error_code ec;
         acceptor.close(ec);
         signals.cancel(ec);
-        hub.close_all();
+        upgrades.close_all();
         // A moment for the close frames to go out; requests being handled finish their handler first.
         stop_timer.expires_after(std::chrono::milliseconds(200));
         stop_timer.async_wait([this](beast::error_code) { ioc.stop(); });
@@ -319,7 +317,7 @@ struct Server::Impl {
 
     ServerOptions options;
     RequestHandler& handler;
-    live::Hub& hub;
+    UpgradeHandler& upgrades;
     net::io_context ioc;
     std::unique_ptr<net::thread_pool> workers;
     tcp::acceptor acceptor;
@@ -328,8 +326,8 @@ struct Server::Impl {
     bool stopping = false;
 };
 
-Server::Server(ServerOptions options, RequestHandler& handler, live::Hub& hub)
-    : impl_(std::make_unique<Impl>(std::move(options), handler, hub)) {}
+Server::Server(ServerOptions options, RequestHandler& handler, UpgradeHandler& upgrades)
+    : impl_(std::make_unique<Impl>(std::move(options), handler, upgrades)) {}
 
 Server::~Server() = default;
 

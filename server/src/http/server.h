@@ -10,10 +10,7 @@
 
 #include "http/message.h"
 #include "http/router.h"
-
-namespace velmo::live {
-class Hub;
-}
+#include "http/upgrade.h"
 
 namespace velmo::http {
 
@@ -53,14 +50,14 @@ struct ServerOptions {
 // HTTP/1.1 with keep-alive and the WebSocket upgrade of "/ws".
 class Server {
   public:
-    Server(ServerOptions options, RequestHandler& handler, live::Hub& hub);
+    Server(ServerOptions options, RequestHandler& handler, UpgradeHandler& upgrades);
     ~Server();
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
     // Binds and listens; returns the port (useful with port 0). Throws when the address is taken.
     unsigned short listen();
-    // Serves until SIGINT or SIGTERM (or stop()), then closes the live sockets and returns.
+    // Serves until SIGINT or SIGTERM (or stop()), then closes the upgraded connections and returns.
     void run();
     void stop();
 

@@ -1,22 +1,11 @@
 #include "live/hub.h"
 
 #include <algorithm>
-#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "common/clock.h"
 
 namespace velmo::live {
-
-namespace {
-
-std::int64_t now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-}  // namespace
 
 std::string frame(const std::string& event, const nlohmann::json& payload) {
     return nlohmann::json{{"event", event}, {"payload", payload}}.dump();
@@ -28,7 +17,7 @@ void Hub::attach(const std::shared_ptr<Peer>& peer) {
         const std::lock_guard lock(mutex_);
         peers_.push_back(Entry{peer, peer.get(), peer->company_id(), peer->user_id()});
         const PersonKey person{peer->company_id(), peer->user_id()};
-        const std::int64_t now = now_ms();
+        const std::int64_t now = now_millis();
         if (++connected_[person] == 1) changes.push_back({person, true, now});
         last_seen_[person] = now;
     }
@@ -37,7 +26,7 @@ void Hub::attach(const std::shared_ptr<Peer>& peer) {
 
 void Hub::forget(std::vector<Entry>::iterator entry, std::vector<PresenceChange>& changes) {
     const PersonKey person{entry->company_id, entry->user_id};
-    const std::int64_t now = now_ms();
+    const std::int64_t now = now_millis();
     if (auto it = connected_.find(person); it != connected_.end() && --it->second <= 0) {
         connected_.erase(it);
         changes.push_back({person, false, now});
@@ -167,7 +156,7 @@ Hub::Presence Hub::presence(const std::string& company_id, std::int64_t user_id)
 
 void Hub::seen(const std::string& company_id, std::int64_t user_id) {
     const std::lock_guard lock(mutex_);
-    last_seen_[{company_id, user_id}] = now_ms();
+    last_seen_[{company_id, user_id}] = now_millis();
 }
 
 }  // namespace velmo::live

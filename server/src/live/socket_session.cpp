@@ -114,4 +114,12 @@ void start_socket_session(beast::tcp_stream stream,
     std::make_shared<SocketSession>(std::move(stream), hub, caller)->accept(upgrade);
 }
 
+void SocketUpgrades::take_over(beast::tcp_stream stream,
+                               const beast::http::request<beast::http::string_body>& upgrade,
+                               const http::Caller& caller) {
+    start_socket_session(std::move(stream), upgrade, hub_, caller);
+}
+
+void SocketUpgrades::close_all() { hub_.close_all(); }
+
 }  // namespace velmo::live

@@ -5,6 +5,7 @@
 #include <boost/beast/http/string_body.hpp>
 
 #include "http/router.h"
+#include "http/upgrade.h"
 
 namespace velmo::live {
 
@@ -15,5 +16,19 @@ class Hub;
 void start_socket_session(boost::beast::tcp_stream stream,
                           const boost::beast::http::request<boost::beast::http::string_body>& upgrade,
                           Hub& hub, const http::Caller& caller);
+
+// The server's upgraded connections become socket sessions of the hub.
+class SocketUpgrades final : public http::UpgradeHandler {
+  public:
+    explicit SocketUpgrades(Hub& hub) : hub_(hub) {}
+    void take_over(boost::beast::tcp_stream stream,
+                   const boost::beast::http::request<boost::beast::http::string_body>& upgrade,
+                   const http::Caller& caller) override;
+    // Closes the hub's peers, long-polling clients included.
+    void close_all() override;
+
+  private:
+    Hub& hub_;
+};
 
 }  // namespace velmo::live

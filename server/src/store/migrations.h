@@ -7,18 +7,16 @@
 
 namespace velmo::store {
 
-// One step of the schema. Each area owns a range of versions (accounts 1, sign-in 100, files 200,
-// live 300, objects 400, …).
+// One schema step. Each area owns a block of versions (accounts 1–99, sign-in 100–199, files 200–299,
+// updates 300–399, …), so versions are unique across the whole program.
 struct Migration {
     int version;
     std::string sql;
 };
 
-// Brings the schema up to date: every migration of the core and of `areas` that has not run yet runs
-// once, in version order, each in its own transaction.
-void migrate(Database& db, const std::vector<Migration>& areas = {});
-
-// The newest schema version this program knows.
-int schema_version(const std::vector<Migration>& areas = {});
+// Brings the schema up to date: every migration not applied yet runs once, in ascending version order,
+// each in its own transaction. Throws before touching anything when two migrations share a version or
+// the data folder holds a version this program does not know (written by a newer one).
+void migrate(Database& db, std::vector<Migration> migrations);
 
 }  // namespace velmo::store

@@ -4,6 +4,7 @@
 
 #include "accounts/directory.h"
 #include "common/clock.h"
+#include "common/company_time.h"
 #include "common/encoding.h"
 #include "http/errors.h"
 #include "http/json.h"
@@ -33,6 +34,20 @@ std::vector<updates::NewUpdate> new_updates(const nlohmann::json& body,
     const nlohmann::json payload = body.value("payload", nlohmann::json(nullptr));
     return std::vector<updates::NewUpdate>(static_cast<std::size_t>(count),
                                            updates::NewUpdate{kind, chat, std::nullopt, payload, pts_count});
+}
+
+// The clock as tests see it; with ?company=ID also that company's zone and its "today".
+nlohmann::json clock_view(Services& services, const http::Call& call) {
+    nlohmann::json out{{"now", now_iso()}, {"set", clock_is_set()}};
+    const auto query = call.query();
+    if (const auto company = query.find("company"); company != query.end()) {
+        if (!accounts::Directory(services.db).company_name(company->second))
+            throw http::errors::not_found("companies/not_found", "Компания не найдена.");
+        const auto& zone = company_zone(services.db, company->second);
+        out["timeZone"] = zone.name();
+        out["today"] = today(zone);
+    }
+    return out;
 }
 
 }  // namespace
@@ -125,6 +140,29 @@ void add_control_routes(http::Router& router, Services& services) {
         services.hub.refuse_sockets(mode == "refused");
         if (mode == "refused") services.hub.close_all();
         return http::no_content();
+    });
+
+    // {now: ISO instant | null}: the server's clock reads `now` and runs on from there; null gives the
+    // system's time back (as does DELETE). GET shows it.
+    router.add("GET", "/_test/clock", http::Access::TestControl,
+               [&services](http::Call& call) { return http::json_response(clock_view(services, call)); });
+    router.add("POST", "/_test/clock", http::Access::TestControl, [&services](http::Call& call) {
+        const auto body = http::json_body(call.request);
+        if (!body.contains("now")) throw http::errors::invalid_field("now", "now is required");
+        if (body.at("now").is_null()) {
+            reset_clock();
+        } else {
+            const auto text = http::optional_string(body, "now");
+            const auto millis = text ? parse_iso_instant(*text) : std::nullopt;
+            if (!millis)
+                throw http::errors::invalid_field("now", "an ISO-8601 instant, e.g. 2026-03-02T09:00:00Z");
+            set_clock(*millis);
+        }
+        return http::json_response(clock_view(services, call));
+    });
+    router.add("DELETE", "/_test/clock", http::Access::TestControl, [&services](http::Call& call) {
+        reset_clock();
+        return http::json_response(clock_view(services, call));
     });
 
     // {login, passwordChangeRequired?, disabled?}

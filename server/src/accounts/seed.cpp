@@ -1,11 +1,10 @@
-#include "seed/demo.h"
-
 #include <vector>
 
+#include "accounts/area.h"
 #include "accounts/directory.h"
 #include "accounts/passwords.h"
 
-namespace velmo::seed {
+namespace velmo::accounts {
 
 namespace {
 
@@ -17,9 +16,11 @@ struct Person {
 
 }  // namespace
 
-bool seed_demo(store::Database& db, const std::string& password) {
-    accounts::Directory directory(db);
-    if (directory.company_name("demo")) return false;
+void seed_demo(const app::SeedContext& context) {
+    auto& db = context.db;
+    Directory directory(db);
+    // Folders seeded before the steps were recorded already hold the companies.
+    if (directory.company_name("demo")) return;
 
     const std::vector<Person> demo{
         {"admin@demo.velmo.test", "Ирина Соколова", "admin"},
@@ -34,10 +35,10 @@ bool seed_demo(store::Database& db, const std::string& password) {
     };
 
     // One hash serves every demo login: they share one published password, so separate salts protect nothing.
-    const std::string password_hash = accounts::hash_password(password);
+    const std::string password_hash = hash_password(context.demo_password);
     auto tx = db.transaction();
-    directory.create_company("demo", "ООО «Лифт-Сервис Юг»");
-    directory.create_company("podem", "ООО «Подъем»");
+    directory.create_company("demo", "ООО «Лифт-Сервис Юг»", "Europe/Moscow");
+    directory.create_company("podem", "ООО «Подъем»", "Europe/Moscow");
     for (const auto& [company, people] : {std::pair{"demo", &demo}, std::pair{"podem", &podem}}) {
         for (const Person& person : *people) {
             const auto id = directory.create_user(person.email, person.name, password_hash);
@@ -46,7 +47,6 @@ bool seed_demo(store::Database& db, const std::string& password) {
         }
     }
     tx.commit();
-    return true;
 }
 
-}  // namespace velmo::seed
+}  // namespace velmo::accounts

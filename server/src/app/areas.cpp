@@ -1,0 +1,29 @@
+#include "accounts/area.h"
+#include "app/area.h"
+#include "cabinet/area.h"
+#include "files/area.h"
+#include "objects/area.h"
+#include "signin/area.h"
+#include "testing/area.h"
+#include "updates/area.h"
+
+namespace velmo::app {
+
+// The one list of areas. Seeds run top to bottom (a step may use what the steps above it made), and
+// so do the routes. A new area adds its line here and nothing else outside its folder.
+std::vector<Area> areas(const AreaContext& context) {
+    // One area a line.
+    // clang-format off
+    return {
+        accounts::area(context),
+        signin::area(context),
+        files::area(context),
+        updates::area(context),
+        cabinet::area(context),
+        objects::area(context),
+        testing::area(context),
+    };
+    // clang-format on
+}
+
+}  // namespace velmo::app

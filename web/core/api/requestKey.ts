@@ -21,3 +21,16 @@ export function newRequestKey(): string {
 export function idempotencyHeaders(key: string): Record<string, string> {
   return { 'Idempotency-Key': key };
 }
+
+/**
+ * The keys of one form's submissions: a repeat of the same content (after a lost answer or a failure)
+ * reuses its key, so the server replays what it already did; changed content is a new submission.
+ */
+export function submissionKeys(): (body: unknown) => string {
+  let last: { body: string; key: string } | null = null;
+  return (body) => {
+    const text = JSON.stringify(body) ?? '';
+    if (!last || last.body !== text) last = { body: text, key: newRequestKey() };
+    return last.key;
+  };
+}

@@ -34,7 +34,11 @@ export function viewOf(value: string | null): CatalogView {
 const isWorking = (row: ObjectListRow) => row.total > 0 && row.stopped === 0;
 const hasStops = (row: ObjectListRow) => row.stopped > 0;
 
-export function filterRows(rows: readonly ObjectListRow[], search: string, view: CatalogView): ObjectListRow[] {
+export function filterRows(
+  rows: readonly ObjectListRow[],
+  search: string,
+  view: CatalogView,
+): ObjectListRow[] {
   const needle = search.trim().toLocaleLowerCase('ru-RU');
   return rows.filter((row) => {
     if (view === 'stopped' && !hasStops(row)) return false;

@@ -1,5 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { defaultGenerator, liftFieldsOf, liftFormOf, liftsFromGenerator, liftsFromList, positiveOrZero } from './liftForms';
+import {
+  defaultGenerator,
+  liftFieldsOf,
+  liftFormOf,
+  liftsFromGenerator,
+  liftsFromList,
+  positiveOrZero,
+} from './liftForms';
 
 describe('lift forms', () => {
   it.each([
@@ -68,7 +75,12 @@ describe('lift forms', () => {
       ['Лифт 11', '1'],
       ['Лифт 22', '2'],
     ]);
-    const plain = liftsFromGenerator({ ...defaultGenerator, template: '', kind: 'passenger', stopsCount: '12' });
+    const plain = liftsFromGenerator({
+      ...defaultGenerator,
+      template: '',
+      kind: 'passenger',
+      stopsCount: '12',
+    });
     expect(plain).toHaveLength(4);
     expect(plain[3]).toMatchObject({ location: null, entrance: '4', kind: 'passenger', stopsCount: 12 });
   });

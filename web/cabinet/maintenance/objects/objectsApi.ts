@@ -55,7 +55,8 @@ export const objectsApi = {
   get: (id: string, signal?: AbortSignal) => api.get<ObjectRecord>(`/objects/${enc(id)}`, undefined, signal),
   lifts: (objectId: string, signal?: AbortSignal) =>
     api.get<LiftRecord[]>(`/objects/${enc(objectId)}/lifts`, undefined, signal),
-  allLifts: (objectId?: string, signal?: AbortSignal) => api.get<LiftRecord[]>('/lifts', { objectId }, signal),
+  allLifts: (objectId?: string, signal?: AbortSignal) =>
+    api.get<LiftRecord[]>('/lifts', { objectId }, signal),
   /** One lift has no call of its own: it is picked from its object's lifts; null when missing. */
   async lift(objectId: string, liftId: string, signal?: AbortSignal): Promise<LiftRecord | null> {
     const lifts = await objectsApi.lifts(objectId, signal);
@@ -85,14 +86,23 @@ export const objectsApi = {
       chunks.push(objectIds.slice(i, i + assignmentChunk));
     const answers = await Promise.all(
       chunks.map((ids) =>
-        api.get<{ objects?: PinnedMechanic[] }>('/maintenance/assignment', { objectIds: ids.join(',') }, signal),
+        api.get<{ objects?: PinnedMechanic[] }>(
+          '/maintenance/assignment',
+          { objectIds: ids.join(',') },
+          signal,
+        ),
       ),
     );
     return answers.flatMap((answer) => answer?.objects ?? []);
   },
   machineRooms: async (objectId: string, signal?: AbortSignal) =>
-    (await api.get<{ records?: MachineRoomRecord[] }>(`/objects/${enc(objectId)}/machine-rooms`, undefined, signal))
-      ?.records ?? [],
+    (
+      await api.get<{ records?: MachineRoomRecord[] }>(
+        `/objects/${enc(objectId)}/machine-rooms`,
+        undefined,
+        signal,
+      )
+    )?.records ?? [],
   machineRoom: (id: string, signal?: AbortSignal) =>
     api.get<MachineRoomRecord>(`/machine-rooms/${enc(id)}`, undefined, signal),
   createRoom: (objectId: string, fields: RoomFields, requestKey: string) =>
@@ -101,8 +111,10 @@ export const objectsApi = {
       body: fields,
       headers: idempotencyHeaders(requestKey),
     }),
-  updateRoom: (id: string, fields: RoomFields) => api.patch<MachineRoomRecord>(`/machine-rooms/${enc(id)}`, fields),
-  setRoomLifts: (id: string, liftIds: string[]) => api.put<void>(`/machine-rooms/${enc(id)}/lifts`, { liftIds }),
+  updateRoom: (id: string, fields: RoomFields) =>
+    api.patch<MachineRoomRecord>(`/machine-rooms/${enc(id)}`, fields),
+  setRoomLifts: (id: string, liftIds: string[]) =>
+    api.put<void>(`/machine-rooms/${enc(id)}/lifts`, { liftIds }),
   createKeySet: (roomId: string, fields: KeySetFields, requestKey: string) =>
     apiRequest<KeySetRecord>(`/machine-rooms/${enc(roomId)}/key-sets`, {
       method: 'POST',

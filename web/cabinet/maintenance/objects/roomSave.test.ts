@@ -17,9 +17,11 @@ const fields: RoomFields = {
 function fakeCalls(liftFailures: number) {
   let failuresLeft = liftFailures;
   const calls = {
-    createRoom: vi.fn(async () => ({ id: 'room-1' }) as MachineRoomRecord),
-    updateRoom: vi.fn(async () => ({ id: 'room-1' }) as MachineRoomRecord),
-    setRoomLifts: vi.fn(async () => {
+    createRoom: vi.fn(
+      async (_objectId: string, _fields: RoomFields, _key: string) => ({ id: 'room-1' }) as MachineRoomRecord,
+    ),
+    updateRoom: vi.fn(async (_id: string, _fields: RoomFields) => ({ id: 'room-1' }) as MachineRoomRecord),
+    setRoomLifts: vi.fn(async (_id: string, _liftIds: string[]) => {
       if (failuresLeft-- > 0) throw new Error('Нет связи');
     }),
   } satisfies RoomCalls;

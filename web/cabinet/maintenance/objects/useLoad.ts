@@ -1,5 +1,5 @@
-// A screen's load: each run takes a sequence number, and only the latest run's answer is applied, so
-// an answer that arrives after the screen or its selection changed is dropped.
+// A screen's load: only the latest run's answer is applied, so an answer that arrives after the
+// screen, its selection or a retry moved on is dropped.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { isAbortError } from '../../../core/api';
 
@@ -23,9 +23,11 @@ export function useLoad<T>(
   load: (signal: AbortSignal) => Promise<T>,
   fallback: string,
 ): LoadState<T> & { reload(): void; setData(update: (data: T | null) => T | null): void } {
-  const sequence = useRef(0);
   const loadRef = useRef(load);
-  loadRef.current = load;
+  useEffect(() => {
+    loadRef.current = load;
+  });
+  const [attempt, setAttempt] = useState(0);
   const [state, setState] = useState<LoadState<T> & { key: string | null }>({
     key,
     data: null,
@@ -35,35 +37,40 @@ export function useLoad<T>(
   // A new key shows nothing of the old one.
   if (state.key !== key) setState({ key, data: null, error: null, loading: key !== null });
 
-  const run = useCallback(() => {
-    const number = ++sequence.current;
-    if (key === null) return () => {};
+  useEffect(() => {
+    if (key === null) return;
+    // Each run is current until the key changes, a retry starts or the screen closes.
+    let current = true;
     const controller = new AbortController();
-    setState((s) => ({ ...s, key, loading: true, error: null }));
     loadRef.current(controller.signal).then(
       (data) => {
-        if (number === sequence.current) setState({ key, data, error: null, loading: false });
+        if (current) setState({ key, data, error: null, loading: false });
       },
       (failure: unknown) => {
-        if (number !== sequence.current || isAbortError(failure)) return;
-        setState((s) => ({ ...s, loading: false, error: errorText(failure, fallback) }));
+        if (!current || isAbortError(failure)) return;
+        setState((s) => (s.key === key ? { ...s, loading: false, error: errorText(failure, fallback) } : s));
       },
     );
-    return () => controller.abort();
-  }, [key, fallback]);
-
-  useEffect(() => {
-    const abort = run();
     return () => {
-      // Leaving the screen or changing the key makes every running answer stale.
-      sequence.current++;
-      abort();
+      current = false;
+      controller.abort();
     };
-  }, [run]);
+  }, [key, attempt, fallback]);
 
+  const reload = useCallback(() => {
+    setState((s) => ({ ...s, loading: true, error: null }));
+    setAttempt((n) => n + 1);
+  }, []);
   const setData = useCallback(
     (update: (data: T | null) => T | null) => setState((s) => ({ ...s, data: update(s.data) })),
     [],
   );
-  return { data: state.key === key ? state.data : null, error: state.error, loading: state.loading, reload: run, setData };
+  const fresh = state.key === key;
+  return {
+    data: fresh ? state.data : null,
+    error: fresh ? state.error : null,
+    loading: fresh ? state.loading : key !== null,
+    reload,
+    setData,
+  };
 }

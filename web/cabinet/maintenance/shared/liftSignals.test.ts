@@ -2,7 +2,15 @@ import { describe, expect, it } from 'vitest';
 import { openStopTicket, type TicketSignal } from './liftSignals';
 
 function ticket(fields: Partial<TicketSignal>): TicketSignal {
-  return { id: 't', shortId: '1', ticketType: 'stuck', status: 'new', createdAt: '2025-03-01T10:00:00Z', liftId: 'l1', ...fields };
+  return {
+    id: 't',
+    shortId: '1',
+    ticketType: 'stuck',
+    status: 'new',
+    createdAt: '2025-03-01T10:00:00Z',
+    liftId: 'l1',
+    ...fields,
+  };
 }
 
 describe('openStopTicket', () => {
@@ -25,6 +33,8 @@ describe('openStopTicket', () => {
   });
 
   it('reads the type trimmed and lower-cased, and compares lift ids as strings', () => {
-    expect(openStopTicket('7', [ticket({ ticketType: ' Stopped ', liftId: 7 as unknown as string })])).not.toBeNull();
+    expect(
+      openStopTicket('7', [ticket({ ticketType: ' Stopped ', liftId: 7 as unknown as string })]),
+    ).not.toBeNull();
   });
 });

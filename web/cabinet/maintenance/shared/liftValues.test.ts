@@ -88,9 +88,18 @@ describe('lift derived values', () => {
   });
 
   it.each([
-    [{ liftsCount: 5, liftsOnlyCount: 3, workingLiftsCount: 3 }, { total: 3, working: 3, stopped: 0 }],
-    [{ liftsCount: 4, workingLiftsCount: 1 }, { total: 4, working: 1, stopped: 3 }],
-    [{ liftsCount: 2, workingLiftsCount: 5 }, { total: 2, working: 5, stopped: 0 }],
+    [
+      { liftsCount: 5, liftsOnlyCount: 3, workingLiftsCount: 3 },
+      { total: 3, working: 3, stopped: 0 },
+    ],
+    [
+      { liftsCount: 4, workingLiftsCount: 1 },
+      { total: 4, working: 1, stopped: 3 },
+    ],
+    [
+      { liftsCount: 2, workingLiftsCount: 5 },
+      { total: 2, working: 5, stopped: 0 },
+    ],
   ])('object status counts of %o', (object, counts) => {
     expect(objectStatusCounts(object)).toEqual(counts);
   });

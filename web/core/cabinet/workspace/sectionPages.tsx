@@ -1,5 +1,6 @@
 // The page of every cabinet address inside its tab. Each is loaded on first use.
 import type { ComponentType } from 'react';
+import { objectsPages } from '../../../cabinet/maintenance/objects';
 import { SectionPlaceholder } from './SectionPlaceholder';
 
 export type SectionPageModule = { default: ComponentType };
@@ -23,10 +24,7 @@ const ticketsWorkspace = 'tickets';
 
 export const sectionPages: readonly SectionPage[] = [
   { path: '/cabinet/', load: placeholder('Главная') },
-  { path: '/cabinet/objects/', load: placeholder('Объекты') },
-  { path: '/cabinet/objects/view/', load: placeholder('Объект') },
-  { path: '/cabinet/objects/lifts/', load: placeholder('Лифты объекта') },
-  { path: '/cabinet/objects/lift/', load: placeholder('Лифт') },
+  ...objectsPages,
   { path: '/cabinet/objects/constructor/', load: placeholder('Конструктор объекта') },
   { path: '/cabinet/tickets/', load: placeholder('Заявки'), instance: ticketsWorkspace },
   { path: '/cabinet/tickets/history/', load: placeholder('Заявки'), instance: ticketsWorkspace },
@@ -40,6 +38,7 @@ export const sectionPages: readonly SectionPage[] = [
   { path: '/cabinet/work/setup/', load: placeholder('Настройка работ') },
   { path: '/cabinet/work/inspections/', load: placeholder('Осмотры') },
   { path: '/cabinet/work/inspections/view/', load: placeholder('Запись осмотра') },
+  { path: '/cabinet/work/maintenance/', load: placeholder('ТО') },
   { path: '/cabinet/work/maintenance/view/', load: placeholder('Запись ТО') },
   { path: '/cabinet/keys/', load: placeholder('Ключи и доступ') },
   { path: '/cabinet/keys/view/', load: placeholder('Запись о выдаче ключей') },
@@ -55,6 +54,7 @@ export const sectionPages: readonly SectionPage[] = [
   { path: '/cabinet/maintenance/', load: placeholder('Журнал ТО') },
   { path: '/cabinet/maintenance/journal/', load: placeholder('Журнал ТО') },
   { path: '/cabinet/maintenance/view/', load: placeholder('Запись журнала ТО') },
+  { path: '/cabinet/maintenance/history/', load: placeholder('История ТО') },
   { path: '/cabinet/maintenance/plan/', load: placeholder('План ТО') },
   { path: '/cabinet/maintenance/plan/archive/', load: placeholder('Перенос бумажных журналов') },
   { path: '/cabinet/contracts/', load: placeholder('Договоры и акты') },
@@ -72,6 +72,9 @@ export const sectionPages: readonly SectionPage[] = [
   { path: '/cabinet/fleet/', load: placeholder('Автопарк') },
   { path: '/cabinet/call-recordings/', load: placeholder('Записи звонков') },
   { path: '/cabinet/admin/', load: placeholder('Администрирование') },
+  { path: '/cabinet/admin/objects/', load: placeholder('Управление объектами') },
+  { path: '/cabinet/admin/objects/import/', load: placeholder('Импорт объектов') },
+  { path: '/cabinet/admin/qr-codes/', load: placeholder('QR-коды') },
   { path: '/cabinet/connect/', load: placeholder('Телеметрия') },
   { path: '/cabinet/connect/transfer/', load: placeholder('Импорт объектов и лифтов') },
   { path: '/cabinet/profile/', load: () => import('../../../cabinet/admin/profile/ProfilePlaceholder') },

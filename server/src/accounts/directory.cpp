@@ -1,6 +1,7 @@
 #include "accounts/directory.h"
 
 #include <algorithm>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "accounts/rights.h"
@@ -115,6 +116,35 @@ nlohmann::json Directory::user_view(const std::string& company_id, std::int64_t 
             {"company", company_id},
             {"companyName", company_name(company_id).value_or("")},
             {"createdAt", user->created_at}};
+}
+
+nlohmann::json Directory::members(const std::string& company_id) {
+    std::map<std::int64_t, nlohmann::json> roles;
+    for (const auto& row :
+         db_.query("SELECT user_id, role_slug FROM membership_roles WHERE company_id = ? ORDER BY role_slug",
+                   {company_id})) {
+        auto& list = roles[row.integer(0)];
+        if (list.is_null()) list = nlohmann::json::array();
+        list.push_back(row.text(1));
+    }
+    const auto optional = [](const store::Row& row, std::size_t column) -> nlohmann::json {
+        return row.is_null(column) ? nlohmann::json(nullptr) : nlohmann::json(row.text(column));
+    };
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& row : db_.query(
+             "SELECT u.id, u.name, u.email, u.phone, u.avatar_url FROM memberships m JOIN users u ON u.id = m.user_id "
+             "WHERE m.company_id = ? AND m.status = 'active' AND u.disabled = 0 ORDER BY u.name, u.id",
+             {company_id})) {
+        const auto found = roles.find(row.integer(0));
+        out.push_back({{"id", row.integer(0)},
+                       {"name", row.text(1)},
+                       {"email", row.text(2)},
+                       {"login", row.text(2)},
+                       {"phone", optional(row, 3)},
+                       {"avatarUrl", optional(row, 4)},
+                       {"availableRoles", found != roles.end() ? found->second : nlohmann::json::array()}});
+    }
+    return out;
 }
 
 void Directory::create_company(const std::string& id, const std::string& name) {

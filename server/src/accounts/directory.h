@@ -57,6 +57,10 @@ class Directory {
     // passwordChangeRequired, company, companyName, createdAt.
     nlohmann::json user_view(const std::string& company_id, std::int64_t user_id);
 
+    // The active members of the company, sorted by name: id, name, email, login, phone, avatarUrl,
+    // availableRoles.
+    nlohmann::json members(const std::string& company_id);
+
     // Creating (seed, later registration). A company starts with the default roles.
     void create_company(const std::string& id, const std::string& name);
     std::int64_t create_user(const std::string& email, const std::string& name,

@@ -14,9 +14,10 @@ const std::vector<std::string_view>& all_rights() {
         "maintenance.view", "maintenance.create", "maintenance.assign", "maintenance.update",
         "maintenance.update.any", "maintenance.delete.any", "maintenance.delete.own", "maintenance.export",
         "maintenance.plan", "maintenance.plan.own", "maintenance.archive", "maintenance.archive.mark",
+        "maintenance.complete.any",
         // inspection
         "inspection.view", "inspection.create", "inspection.update", "inspection.update.any",
-        "inspection.void", "inspection.export",
+        "inspection.void", "inspection.export", "inspection.complete.any",
         // keys
         "keys.view", "keys.issue", "keys.void", "keys.export",
         // maintdist

@@ -11,7 +11,7 @@ void add_auth_routes(http::Router& router, Services& services);
 void add_me_routes(http::Router& router, Services& services);
 // GET /company/consent; POST /company/accept-pdn.
 void add_company_routes(http::Router& router, Services& services);
-// PUT /users/{id}/roles.
+// GET /users; PUT /users/{id}/roles.
 void add_team_routes(http::Router& router, Services& services);
 
 }  // namespace velmo::accounts

@@ -21,6 +21,11 @@ std::int64_t user_id_param(const http::Call& call) {
 }  // namespace
 
 void add_team_routes(http::Router& router, Services& services) {
+    // The people of the company for pickers and names: any member may read them.
+    router.add("GET", "/users", http::Access::Member, [&services](http::Call& call) {
+        return http::json_response(Directory(services.db).members(call.who().company_id));
+    });
+
     router.add("PUT", "/users/{id}/roles", http::Access::Member, [&services](http::Call& call) {
         const auto& who = call.who();
         Directory directory(services.db);

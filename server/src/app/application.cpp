@@ -20,6 +20,9 @@
 #include "http/server.h"
 #include "live/hub.h"
 #include "live/poll_clients.h"
+#include "objects/migrations.h"
+#include "objects/routes.h"
+#include "objects/seed.h"
 #include "outbox/outbox.h"
 #include "seed/demo.h"
 #include "signin/config.h"
@@ -54,12 +57,13 @@ int run_server(const Options& options) {
         const std::string secret = load_or_create_secret(data / "token-secret");
         accounts::TokenSigner tokens(secret, options.access_ttl);
         store::SqliteDatabase db(data / "velmo.db");
-        store::migrate(db);
+        store::migrate(db, objects::migrations());
         if (options.seed) {
             if (!is_loopback(options.host)) {
                 log_line("warning: the demo logins share one known password; serve them on loopback only");
             }
             if (seed::seed_demo(db, options.demo_password)) log_line("seeded the demo companies");
+            objects::seed_demo(db);
         }
 
         accounts::Sessions sessions(db, tokens);
@@ -83,6 +87,7 @@ int run_server(const Options& options) {
         accounts::add_me_routes(router, services);
         accounts::add_company_routes(router, services);
         accounts::add_team_routes(router, services);
+        objects::add_routes(router, services);
         files::add_file_routes(router, services, options.upload_limit_mb * 1024 * 1024);
         updates::add_update_routes(router, services, polls);
         files::add_resumable_routes(router, services,

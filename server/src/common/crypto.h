@@ -14,6 +14,9 @@ std::string random_bytes(std::size_t count);
 // A random value safe to hand out as a bearer secret or an identifier (base64url, no padding).
 std::string random_token(std::size_t bytes = 32);
 
+// A random (version 4) UUID in its usual lower-case text form: ids of rows the server creates.
+std::string new_uuid();
+
 std::string sha256_hex(std::string_view data);
 
 std::string hmac_sha256(std::string_view key, std::string_view data);

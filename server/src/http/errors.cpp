@@ -14,15 +14,26 @@ ApiError::ApiError(int status, std::string code, std::string message,
       message_(std::move(message)),
       extra_(std::move(extra)) {}
 
-Response error_response(int status, const std::string& code, const std::string& message,
-                        const std::vector<std::pair<std::string, std::string>>& extra) {
+namespace {
+
+nlohmann::json error_body(const std::string& code, const std::string& message,
+                          const std::vector<std::pair<std::string, std::string>>& extra) {
     nlohmann::json body = {{"code", code}, {"error", code}, {"message", message}};
     for (const auto& [name, value] : extra) body[name] = value;
-    return json_response(status, body);
+    return body;
+}
+
+}  // namespace
+
+Response error_response(int status, const std::string& code, const std::string& message,
+                        const std::vector<std::pair<std::string, std::string>>& extra) {
+    return json_response(status, error_body(code, message, extra));
 }
 
 Response error_response(const ApiError& error) {
-    return error_response(error.status(), error.code(), error.message(), error.extra());
+    auto body = error_body(error.code(), error.message(), error.extra());
+    if (!error.data().is_null()) body["data"] = error.data();
+    return json_response(error.status(), body);
 }
 
 namespace errors {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -20,15 +21,23 @@ class ApiError : public std::runtime_error {
     const std::string& code() const { return code_; }
     const std::string& message() const { return message_; }
     const std::vector<std::pair<std::string, std::string>>& extra() const { return extra_; }
+    // Structured details the client reads from the error's `data` (for example the rows a refusal names).
+    const nlohmann::json& data() const { return data_; }
+    ApiError& with_data(nlohmann::json data) {
+        data_ = std::move(data);
+        return *this;
+    }
 
   private:
     int status_;
     std::string code_;
     std::string message_;
     std::vector<std::pair<std::string, std::string>> extra_;
+    nlohmann::json data_;
 };
 
-// {"code", "error" (the same code, for callers that read that field), "message", extra fields}.
+// {"code", "error" (the same code, for callers that read that field), "message", extra fields, and
+// "data" when the error carries it}. An extra field named "error" replaces the code there with a reason phrase.
 Response error_response(int status, const std::string& code, const std::string& message,
                         const std::vector<std::pair<std::string, std::string>>& extra = {});
 Response error_response(const ApiError& error);

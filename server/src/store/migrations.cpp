@@ -1,22 +1,18 @@
 #include "store/migrations.h"
 
 #include <algorithm>
-#include <array>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace velmo::store {
 
 namespace {
 
-struct Migration {
-    int version;
-    const char* sql;
-};
-
 // Times are ISO-8601 UTC instants of fixed width ("…T…:…:….mmmZ"), so they compare as text.
-constexpr std::array kMigrations{
+const std::vector<Migration>& core_migrations() {
+    static const std::vector<Migration> migrations{
     Migration{1, R"sql(
 CREATE TABLE companies (
   id TEXT PRIMARY KEY,
@@ -278,17 +274,20 @@ CREATE TABLE chat_box_updates (
   PRIMARY KEY (company_id, chat_id, pts)
 ) WITHOUT ROWID;
 )sql"},
-};
+    };
+    return migrations;
+}
 
 }  // namespace
 
-int schema_version() {
+int schema_version(const std::vector<Migration>& areas) {
     int newest = 0;
-    for (const Migration& m : kMigrations) newest = std::max(newest, m.version);
+    for (const Migration& m : core_migrations()) newest = std::max(newest, m.version);
+    for (const Migration& m : areas) newest = std::max(newest, m.version);
     return newest;
 }
 
-void migrate(Database& db) {
+void migrate(Database& db, const std::vector<Migration>& areas) {
     db.run_script(
         "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, applied_at TEXT NOT "
         "NULL)");
@@ -299,11 +298,15 @@ void migrate(Database& db) {
         applied.insert(static_cast<int>(row.integer(0)));
     }
     const int current = applied.empty() ? 0 : *applied.rbegin();
-    if (current > schema_version()) {
+    if (current > schema_version(areas)) {
         throw std::runtime_error("the data folder was written by a newer version (schema " +
                                  std::to_string(current) + ")");
     }
-    for (const Migration& m : kMigrations) {
+    std::vector<Migration> all = core_migrations();
+    all.insert(all.end(), areas.begin(), areas.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Migration& a, const Migration& b) { return a.version < b.version; });
+    for (const Migration& m : all) {
         if (applied.count(m.version) != 0) continue;
         auto tx = db.transaction();
         db.run_script(m.sql);

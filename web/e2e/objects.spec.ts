@@ -56,7 +56,7 @@ test.describe('objects and lifts', () => {
     await expect(page).toHaveTitle('Объекты — Кабинет');
     await expect(page.getByTestId('object-row')).toHaveCount(total);
     // The object without a title is listed as such, and the one without lifts says so.
-    await expect(page.getByRole('button', { name: 'Без названия' })).toBeVisible();
+    await expect(page.getByRole('button', { name: 'Без названия', exact: true })).toBeVisible();
     await expect(
       page
         .getByTestId('object-row')
@@ -82,7 +82,7 @@ test.describe('objects and lifts', () => {
     await expect(page.getByText(/^Найдено/)).toHaveCount(0);
 
     // A row opens the object beside the list; its lift opens in place of it.
-    await page.getByRole('button', { name: 'ЖК Морской' }).click();
+    await page.getByRole('button', { name: 'ЖК Морской', exact: true }).click();
     const detail = page.getByRole('region', { name: 'Подробности' });
     await expect(detail.getByRole('heading', { name: 'ЖК Морской' })).toBeVisible();
     await page.getByRole('button', { name: 'Лифты объекта ЖК Морской' }).click();
@@ -142,7 +142,7 @@ test.describe('objects and lifts', () => {
     await dialog.getByLabel('Зав. №').fill('000123');
     await dialog.getByLabel('Остановок').fill('9');
     await dialog.getByRole('button', { name: 'Добавить' }).click();
-    await expect(page.getByText('Лифт добавлен.')).toBeVisible();
+    await expect(page.getByText('Лифт добавлен.', { exact: true })).toBeVisible();
     await expect(dialog).toHaveCount(0);
     await expect(liftRows(page)).toHaveCount(1);
     await expect(liftRows(page).first()).toContainText('Зав. № 000123');
@@ -171,7 +171,7 @@ test.describe('objects and lifts', () => {
     await dialog.getByLabel('Шаблон локации').fill('Секция {n}');
     await dialog.getByLabel('Модель').fill('ЩЛЗ ПП-0611');
     await dialog.getByRole('button', { name: 'Добавить 2 лифта' }).click();
-    await expect(page.getByText('Добавлено лифтов: 2.')).toBeVisible();
+    await expect(page.getByText('Добавлено лифтов: 2.', { exact: true })).toBeVisible();
     await expect(liftRows(page)).toHaveCount(5);
     await page.reload();
     await expect(liftRows(page).nth(3)).toContainText('Секция 1');
@@ -197,7 +197,7 @@ test.describe('objects and lifts', () => {
     await liftRows(page).last().getByRole('button', { name: 'Удалить лифт' }).click();
     const confirm = page.getByRole('alertdialog', { name: 'Удалить «Левый лифт»?' });
     await confirm.getByRole('button', { name: 'Удалить' }).click();
-    await expect(page.getByText('Лифт удален.')).toBeVisible();
+    await expect(page.getByText('Лифт удален.', { exact: true })).toBeVisible();
     await expect(liftRows(page)).toHaveCount(1);
     await page.reload();
     await expect(liftRows(page)).toHaveCount(1);

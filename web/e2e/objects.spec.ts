@@ -16,6 +16,8 @@ interface ObjectRow {
 const admin = 'admin@demo.velmo.test';
 const dispatcher = 'dispatcher@demo.velmo.test';
 const mechanic = 'mechanic1@demo.velmo.test';
+const onePixelPng =
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 
 test.describe('objects and lifts', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
@@ -217,11 +219,18 @@ test.describe('objects and lifts', () => {
     await dialog.getByLabel('Название помещения').fill('Машинное корпуса 1');
     await dialog.getByLabel('Подъезд', { exact: true }).fill('1');
     await dialog.getByRole('checkbox', { name: 'Корпус 1, подъезд 1' }).click();
+    await dialog.locator('input[type="file"]').setInputFiles({
+      name: 'room.png',
+      mimeType: 'image/png',
+      buffer: Buffer.from(onePixelPng, 'base64'),
+    });
+    await expect(dialog.getByRole('button', { name: 'Удалить фото 1' })).toBeVisible();
     await dialog.getByRole('button', { name: 'Сохранить' }).click();
     await expect(dialog).toHaveCount(0);
     const room = page.getByTestId('machine-room');
     await expect(room.getByRole('heading', { name: 'Машинное корпуса 1' })).toBeVisible();
     await expect(room.getByText('Комплекты не добавлены.')).toBeVisible();
+    await expect(room.getByRole('group', { name: 'Фото помещения' }).getByRole('button')).toHaveCount(1);
 
     await room.getByRole('button', { name: 'Добавить' }).click();
     const setDialog = page.getByRole('dialog', { name: 'Добавить комплект' });

@@ -7,6 +7,7 @@ import {
   Dialog,
   IconButton,
   IconClose,
+  IconPlus,
   InlineError,
   Select,
   TextField,
@@ -51,6 +52,7 @@ export function MachineRoomDialog({ objectId, lifts, target, onClose, onSaved }:
   const [saving, setSaving] = useState(false);
   const [uploading, setUploading] = useState(false);
   const [error, setError] = useState<string | null>(null);
+  const fileInput = useRef<HTMLInputElement>(null);
   // One dialog, one session: the created room's id and the keys of its submissions.
   const session = useRef<RoomSaveSession>({
     roomId: target.kind === 'room' && target.room ? String(target.room.id) : null,
@@ -257,16 +259,31 @@ export function MachineRoomDialog({ objectId, lifts, target, onClose, onSaved }:
                 ))}
               </div>
               <input
+                ref={fileInput}
+                className={styles.fileInput}
                 type="file"
                 accept="image/*"
                 multiple
+                tabIndex={-1}
                 aria-label="Фото помещения"
                 disabled={uploading || saving}
                 onChange={(event) => void uploadPhotos(event)}
               />
+              <Button
+                className={styles.start}
+                variant="secondary"
+                size="s"
+                icon={<IconPlus size={16} />}
+                loading={uploading}
+                loadingLabel="Загрузка фото…"
+                disabled={saving}
+                onClick={() => fileInput.current?.click()}
+              >
+                Добавить фото
+              </Button>
             </div>
             {liftChoices.length > 0 && (
-              <fieldset className={styles.form}>
+              <fieldset className={styles.fieldset}>
                 <legend className={styles.fieldLabel}>Лифты помещения</legend>
                 {liftChoices.map((lift) => (
                   <Checkbox

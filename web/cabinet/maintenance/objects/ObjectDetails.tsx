@@ -13,6 +13,7 @@ import {
   Tabs,
   TextField,
   IconSearch,
+  cx,
 } from '../../../core/ui';
 import { isOpenTicket, openStopTicket } from '../shared/liftSignals';
 import { liftSubtitle, liftTitle, objectStatusCounts, searchLifts } from '../shared/liftValues';
@@ -299,7 +300,10 @@ function Overview({
       <p className={styles.muted}>{structure}</p>
       <PhotoGallery photos={object.images ?? []} limit={3} label="Фото объекта" />
       {canBlueprint && (
-        <a className={buttonClassName({ variant: 'link' })} href={cabinetRoutes.objectConstructor(object.id)}>
+        <a
+          className={cx(buttonClassName({ variant: 'link' }), styles.start)}
+          href={cabinetRoutes.objectConstructor(object.id)}
+        >
           Конструктор сцены
         </a>
       )}

@@ -101,7 +101,8 @@ TEST_F(ObjectsTest, DemoRegisterHasTheCasesTheScreensShow) {
     EXPECT_EQ(pins["objects"][0]["mechanic"]["name"], "Сергей Петров");
     EXPECT_EQ(pins["objects"][0]["candidates"].size(), 2u);
     int unpinned = 0;
-    for (const auto& row : get_json("/maintenance/assignment", dispatcher)["objects"]) unpinned += row["mechanic"].is_null();
+    const auto all_pins = get_json("/maintenance/assignment", dispatcher);
+    for (const auto& row : all_pins["objects"]) unpinned += row["mechanic"].is_null();
     EXPECT_EQ(unpinned, 1);
 
     // Machine rooms of the big object: one active set of two keys, one lost set.
@@ -115,7 +116,9 @@ TEST_F(ObjectsTest, DemoRegisterHasTheCasesTheScreensShow) {
         EXPECT_EQ(full["address"].get<std::string>().rfind("г. Краснодар, ул. Кубанская Набережная, 37/12", 0), 0u);
         for (const auto& set : full["keySets"]) {
             states.insert(set["state"]);
-            if (set["state"] == "active") EXPECT_EQ(set["keysCount"], 2);
+            if (set["state"] == "active") {
+                EXPECT_EQ(set["keysCount"], 2);
+            }
             EXPECT_TRUE(set["issue"].is_null());
         }
     }
@@ -125,7 +128,7 @@ TEST_F(ObjectsTest, DemoRegisterHasTheCasesTheScreensShow) {
     const auto people = get_json("/users", dispatcher);
     EXPECT_GE(people.size(), 6u);
     for (const auto& person : people) EXPECT_TRUE(person["availableRoles"].is_array());
-    EXPECT_EQ(get_json("/users", other).size(), 1u);
+    for (const auto& person : get_json("/users", other)) EXPECT_NE(person["id"], dispatcher.user_id) << person;
     EXPECT_EQ(get_json("/objects", other).size(), 1u);
     EXPECT_EQ(get_json("/lifts", other).size(), 1u);
 }

@@ -248,6 +248,21 @@ test.describe('objects and lifts', () => {
     await expect(page.getByRole('button', { name: /Машинное корпуса 1/ })).toContainText('1 комплект ключей');
   });
 
+  test('a lift a colleague adds appears on an open lifts page without a reload', async ({ page }) => {
+    const id = await objectId(page, 'ЖК Солнечный');
+    await signInToCabinet(page, base, dispatcher);
+    await page.goto(`${base}/cabinet/objects/lifts/?id=${id}`);
+    await expect(liftRows(page)).toHaveCount(4);
+    const { access_token } = await signInThroughApi(page.request, base, admin);
+    const added = await page.request.post(`${base}/api/v1/objects/${id}/lifts`, {
+      headers: { Authorization: `Bearer ${access_token}` },
+      data: { lifts: [{ location: 'Корпус 3, подъезд 5', factoryNumber: '0000451' }] },
+    });
+    expect(added.ok(), await added.text()).toBe(true);
+    await expect(liftRows(page)).toHaveCount(5);
+    await expect(liftRows(page).last()).toContainText('Зав. № 0000451');
+  });
+
   test('a mechanic sees the register without the admin actions', async ({ page }) => {
     const id = await objectId(page, 'ЖК Морской');
     await signInToCabinet(page, base, mechanic);

@@ -21,6 +21,7 @@ import { MachineRoomDialog, type RoomDialogTarget } from './MachineRoomDialog';
 import { objectsApi } from './objectsApi';
 import { PhotoGallery } from './PhotoGallery';
 import { useLoad } from './useLoad';
+import { useLiveReload } from './useLiveReload';
 import { useRights } from './useRights';
 import styles from './registry.module.css';
 
@@ -47,6 +48,7 @@ export function MachineRooms({ objectId, lifts }: MachineRoomsProps) {
   // Bumped after a save of the opened room, so it loads again.
   const [roomReload, setRoomReload] = useState(0);
   const rooms = useLoad(objectId, (signal) => objectsApi.machineRooms(objectId, signal), roomsFailed);
+  useLiveReload(['machine_rooms', 'key_sets'], rooms.reload);
   const mayManage = can('objects.room.manage');
 
   const onSaved = (roomId: string) => {

@@ -26,6 +26,7 @@ import { PhotoGallery } from './PhotoGallery';
 import { sortNewestFirst, TicketRows } from './TicketRows';
 import { useLiftTickets } from './useLiftTickets';
 import { useLoad } from './useLoad';
+import { useLiveReload } from './useLiveReload';
 import { useRights } from './useRights';
 import styles from './registry.module.css';
 
@@ -81,6 +82,7 @@ export function ObjectDetails({
     async (signal) => (await objectsApi.pinnedMechanics([objectId], signal))[0]?.mechanic ?? null,
     'Не удалось загрузить',
   );
+  useLiveReload(['objects', 'lifts'], load.reload);
   const tickets = useLiftTickets();
   const object = load.data?.object ?? null;
   const heading = object ? objectHeading(object) : null;

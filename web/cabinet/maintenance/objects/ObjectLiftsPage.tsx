@@ -46,6 +46,7 @@ import { LiftStatusBadge, objectHeading } from './ObjectDetails';
 import { objectsApi } from './objectsApi';
 import { useLiftTickets } from './useLiftTickets';
 import { errorText, useLoad } from './useLoad';
+import { useLiveReload } from './useLiveReload';
 import { useRights } from './useRights';
 import pageStyles from './ObjectsCatalogPage.module.css';
 import styles from './registry.module.css';
@@ -78,6 +79,7 @@ export default function ObjectLiftsPage() {
     },
     'Не удалось загрузить объект.',
   );
+  useLiveReload(['objects', 'lifts'], load.reload);
   const [view, setView] = useState<LiftView>('all');
   const [search, setSearch] = useState('');
   const [moving, setMoving] = useState(false);

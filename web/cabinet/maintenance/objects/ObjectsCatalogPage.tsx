@@ -40,6 +40,7 @@ import { LiftDetails } from './LiftDetails';
 import { ObjectDetails, type ObjectTab } from './ObjectDetails';
 import { objectsApi } from './objectsApi';
 import { useLoad } from './useLoad';
+import { useLiveReload } from './useLiveReload';
 import { useRights } from './useRights';
 import styles from './ObjectsCatalogPage.module.css';
 import shared from './registry.module.css';
@@ -81,6 +82,7 @@ export default function ObjectsCatalogPage() {
   };
 
   const list = useLoad('objects', (signal) => objectsApi.list({ signal }), 'Не удалось загрузить объекты.');
+  useLiveReload(['objects', 'lifts'], list.reload);
   const rows = (list.data ?? []).map(objectListRow);
   const ids = rows.map((row) => row.id).join(',');
   const mechanics = useLoad(

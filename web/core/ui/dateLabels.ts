@@ -1,6 +1,12 @@
 // How dates and moments read on screen, in the Russian locale.
-import { format, formatDistance, isSameDay, isSameYear, isValid, parseISO } from 'date-fns';
-import { ru } from 'date-fns/locale';
+// One module per function: the package's index would pull every function and locale into each importer.
+import { format } from 'date-fns/format';
+import { formatDistance } from 'date-fns/formatDistance';
+import { isSameDay } from 'date-fns/isSameDay';
+import { isSameYear } from 'date-fns/isSameYear';
+import { isValid } from 'date-fns/isValid';
+import { ru } from 'date-fns/locale/ru';
+import { parseISO } from 'date-fns/parseISO';
 
 export const missingDate = '—';
 

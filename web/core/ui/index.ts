@@ -15,8 +15,6 @@ export { FieldNote } from './Field';
 export { IconButton, type IconButtonProps } from './IconButton';
 export { ImageViewer, type ImageViewerProps, type ViewerImage } from './ImageViewer';
 export * from './icons';
-export { countLabel, pluralForm, type PluralForms } from './plural';
-export { dateLabel, missingDate, momentLabel, recordDateLabel, relativeTimeLabel } from './dateLabels';
 export { ProgressBar, type ProgressBarProps } from './ProgressBar';
 export { QrCode, qrPath, type QrCodeProps, type QrErrorLevel } from './QrCode';
 export { Select, type SelectOption, type SelectProps } from './Select';

@@ -1,7 +1,8 @@
 // Several lifts at once: typed as a list, or generated from a count and a location template.
 import { useMemo, useRef, useState } from 'react';
 import { submissionKeys } from '../../../core/api';
-import { Button, countLabel, Dialog, InlineError, Select, Tabs, TextField } from '../../../core/ui';
+import { Button, Dialog, InlineError, Select, Tabs, TextField } from '../../../core/ui';
+import { countLabel } from '../../../core/ui/plural';
 import { liftKindLabel } from '../shared/liftValues';
 import type { LiftKind, LiftRecord } from '../shared/registry';
 import { liftWords } from '../shared/words';

@@ -8,16 +8,8 @@ import {
   usePageTitle,
   useTabLocation,
 } from '../../../core/cabinet';
-import {
-  Button,
-  buttonClassName,
-  dateLabel,
-  ErrorState,
-  momentLabel,
-  recordDateLabel,
-  Skeleton,
-  Tabs,
-} from '../../../core/ui';
+import { Button, buttonClassName, ErrorState, Skeleton, Tabs } from '../../../core/ui';
+import { dateLabel, momentLabel, recordDateLabel } from '../../../core/ui/dateLabels';
 import {
   isOpenTicket,
   liftSignals,

@@ -3,13 +3,13 @@ import { useState } from 'react';
 import {
   Button,
   buttonClassName,
-  countLabel,
   EmptyState,
   ErrorState,
   IconArrowLeft,
   IconPlus,
   Skeleton,
 } from '../../../core/ui';
+import { countLabel } from '../../../core/ui/plural';
 import {
   keySetStateLabels,
   type KeySetRecord,

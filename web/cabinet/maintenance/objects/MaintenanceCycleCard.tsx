@@ -1,6 +1,7 @@
 // The lift's maintenance cycle: since when, by which rule, the yearly maintenance month, the mechanic.
 import { useState } from 'react';
-import { Skeleton, recordDateLabel } from '../../../core/ui';
+import { Skeleton } from '../../../core/ui';
+import { recordDateLabel } from '../../../core/ui/dateLabels';
 import { liftSignals, type RegimeSignal } from '../shared/liftSignals';
 import { useLoad, errorText } from './useLoad';
 import styles from './registry.module.css';

@@ -5,8 +5,6 @@ import { cabinetRoutes, useBreadcrumbs, usePageTitle } from '../../../core/cabin
 import {
   Badge,
   buttonClassName,
-  countLabel,
-  dateLabel,
   EmptyState,
   ErrorState,
   Skeleton,
@@ -15,6 +13,8 @@ import {
   IconSearch,
   cx,
 } from '../../../core/ui';
+import { countLabel } from '../../../core/ui/plural';
+import { dateLabel } from '../../../core/ui/dateLabels';
 import { isOpenTicket, openStopTicket } from '../shared/liftSignals';
 import { liftSubtitle, liftTitle, objectStatusCounts, searchLifts } from '../shared/liftValues';
 import type { LiftRecord, ObjectRecord } from '../shared/registry';

@@ -12,7 +12,6 @@ import {
 import {
   Button,
   ConfirmDialog,
-  countLabel,
   cx,
   EmptyState,
   ErrorState,
@@ -23,12 +22,12 @@ import {
   IconSearch,
   IconSettings,
   IconTrash,
-  pluralForm,
   Skeleton,
   Tabs,
   TextField,
   toast,
 } from '../../../core/ui';
+import { countLabel, pluralForm } from '../../../core/ui/plural';
 import { openStopTicket } from '../shared/liftSignals';
 import {
   liftExtraRegNumber,

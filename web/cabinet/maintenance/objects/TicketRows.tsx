@@ -1,5 +1,6 @@
 // Tickets of an object or a lift, as the tickets area reports them.
-import { Badge, relativeTimeLabel } from '../../../core/ui';
+import { Badge } from '../../../core/ui';
+import { relativeTimeLabel } from '../../../core/ui/dateLabels';
 import { cabinetRoutes } from '../../../core/cabinet';
 import { ticketTypeLabel, type TicketSignal } from '../shared/liftSignals';
 import styles from './registry.module.css';

@@ -1,5 +1,5 @@
 // The catalogue's rows and filters, and what the catalogue remembers for the life of the page.
-import { countLabel, pluralForm } from '../../../core/ui';
+import { countLabel, pluralForm } from '../../../core/ui/plural';
 import { objectStatusCounts } from '../shared/liftValues';
 import type { ObjectRecord } from '../shared/registry';
 import { liftWords } from '../shared/words';

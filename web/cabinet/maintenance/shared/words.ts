@@ -1,5 +1,5 @@
 // Counted words of the register, for countLabel and pluralForm.
-import type { PluralForms } from '../../../core/ui';
+import type { PluralForms } from '../../../core/ui/plural';
 
 export const liftWords: PluralForms = ['лифт', 'лифта', 'лифтов'];
 export const stopWords: PluralForms = ['остановка', 'остановки', 'остановок'];

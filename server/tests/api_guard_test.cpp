@@ -5,6 +5,7 @@
 #include <future>
 #include <nlohmann/json.hpp>
 
+#include "app/area.h"
 #include "common/clock.h"
 #include "http/api.h"
 #include "http/errors.h"
@@ -13,6 +14,17 @@
 #include "store/migrations.h"
 #include "store/sqlite_database.h"
 #include "support/server_process.h"
+
+namespace {
+
+// Every area's schema, as the server builds it.
+void migrate_all(velmo::store::Database& db, const std::filesystem::path& data) {
+    const velmo::Options options;
+    const std::string link_origin;
+    velmo::store::migrate(db, velmo::app::all_migrations(velmo::app::areas({options, data, link_origin})));
+}
+
+}  // namespace
 
 using namespace std::chrono_literals;
 using velmo::http::Request;
@@ -42,7 +54,7 @@ Request json_request(std::string method, std::string path, const nlohmann::json&
 }
 
 struct ApiGuardTest : ::testing::Test {
-    ApiGuardTest() { velmo::store::migrate(db); }
+    ApiGuardTest() { migrate_all(db, dir.path()); }
 
     velmo::http::Api api(const velmo::http::Router& router) {
         return {{}, router, [](std::string_view) { return velmo::http::Caller{1, "demo", 1}; }, idempotency};
@@ -178,7 +190,7 @@ TEST_F(ApiGuardTest, ACreateWithTheClientsIdIsDeduplicatedOnThatId) {
 TEST(ThrottleTest, EachLockoutLastsTwiceAsLongUntilASuccessClearsIt) {
     velmo::test::TempDir dir;
     velmo::store::SqliteDatabase db(dir.path() / "velmo.db");
-    velmo::store::migrate(db);
+    migrate_all(db, dir.path());
     velmo::signin::Throttle throttle(db);
     const auto lock_seconds = [&] {
         const auto row = db.query_one("SELECT blocked_until FROM signin_throttle WHERE key = 'k'");

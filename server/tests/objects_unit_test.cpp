@@ -5,6 +5,7 @@
 #include <random>
 
 #include "accounts/directory.h"
+#include "app/area.h"
 #include "objects/duplicates.h"
 #include "objects/migrations.h"
 #include "objects/references.h"
@@ -28,9 +29,12 @@ TEST(LiftReferences, ApplyOnceTheirTableExistsAndStayInTheCompany) {
     fs::create_directories(folder);
     {
         velmo::store::SqliteDatabase db(folder / "velmo.db");
-        velmo::store::migrate(db, velmo::objects::migrations());
-        velmo::accounts::Directory(db).create_company("a", "A");
-        velmo::accounts::Directory(db).create_company("b", "B");
+        const velmo::Options options;
+        const std::string link_origin;
+        velmo::store::migrate(
+            db, velmo::app::all_migrations(velmo::app::areas({options, folder, link_origin})));
+        velmo::accounts::Directory(db).create_company("a", "A", "Europe/Moscow");
+        velmo::accounts::Directory(db).create_company("b", "B", "Europe/Moscow");
 
         velmo::objects::add_lift_reference({"test_repairs", "lift_id", "По лифту есть ремонты."});
         // Registered before its table exists: nothing refers yet.

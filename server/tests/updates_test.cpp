@@ -226,14 +226,14 @@ class RecordingPeer : public velmo::live::Peer {
 
 TEST(HubPresenceTest, TheCompanyHearsWhenAPersonComesAndGoesButNotEachTab) {
     velmo::live::Hub hub;
-    auto colleague = std::make_shared<RecordingPeer>("a", 2);
-    auto stranger = std::make_shared<RecordingPeer>("b", 2);
+    auto colleague = std::make_shared<RecordingPeer>("a", 2, 21);
+    auto stranger = std::make_shared<RecordingPeer>("b", 2, 22);
     hub.attach(colleague);
     hub.attach(stranger);
     colleague->frames.clear();
 
-    auto first_tab = std::make_shared<RecordingPeer>("a", 1);
-    auto second_tab = std::make_shared<RecordingPeer>("a", 1);
+    auto first_tab = std::make_shared<RecordingPeer>("a", 1, 11);
+    auto second_tab = std::make_shared<RecordingPeer>("a", 1, 12);
     hub.attach(first_tab);
     hub.attach(second_tab);  // already online: nothing new to say
     ASSERT_EQ(colleague->frames.size(), 1u);

@@ -13,6 +13,7 @@ export { EmptyState, type EmptyStateProps } from './EmptyState';
 export { ErrorState, InlineError, type FailedCallProps } from './ErrorState';
 export { FieldNote } from './Field';
 export { IconButton, type IconButtonProps } from './IconButton';
+export { ImageViewer, type ImageViewerProps, type ViewerImage } from './ImageViewer';
 export * from './icons';
 export { ProgressBar, type ProgressBarProps } from './ProgressBar';
 export { QrCode, qrPath, type QrCodeProps, type QrErrorLevel } from './QrCode';

@@ -4,10 +4,10 @@ import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/ca
 export const objectsArea = defineArea({
   name: 'objects',
   pages: [
-    { path: '/cabinet/objects/', title: 'Объекты' },
-    { path: '/cabinet/objects/view/', title: 'Объект' },
-    { path: '/cabinet/objects/lifts/', title: 'Лифты объекта' },
-    { path: '/cabinet/objects/lift/', title: 'Лифт' },
+    { path: '/cabinet/objects/', title: 'Объекты', load: () => import('./ObjectsCatalogPage') },
+    { path: '/cabinet/objects/view/', title: 'Объект', load: () => import('./ObjectCardPage') },
+    { path: '/cabinet/objects/lifts/', title: 'Лифты объекта', load: () => import('./ObjectLiftsPage') },
+    { path: '/cabinet/objects/lift/', title: 'Лифт', load: () => import('./LiftCardPage') },
     { path: '/cabinet/objects/constructor/', title: 'Конструктор объекта' },
     { path: '/cabinet/admin/', title: 'Администрирование' },
     { path: '/cabinet/admin/objects/', title: 'Администрирование объектов' },

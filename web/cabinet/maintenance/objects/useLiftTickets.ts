@@ -1,0 +1,9 @@
+import { useStore } from '../../../core/store/useStore';
+import { liftTicketsStore, type TicketSignal } from '../shared/liftSignals';
+
+const selectTickets = (s: { tickets: readonly TicketSignal[] }) => s.tickets;
+
+/** The tickets the register reads, live: a lift turns "Стоит" or "В работе" without a reload. */
+export function useLiftTickets(): readonly TicketSignal[] {
+  return useStore(liftTicketsStore, selectTickets);
+}

@@ -218,11 +218,38 @@ TEST(PollClientsTest, SilentClientsAreDroppedAndEachPersonKeepsABoundedNumber) {
 // A peer that keeps what it was sent.
 class RecordingPeer : public velmo::live::Peer {
   public:
-    using Peer::Peer;
+    RecordingPeer(std::string company, std::int64_t user, std::int64_t session = 0)
+        : Peer(std::move(company), user, session) {}
     void send(std::string frame) override { frames.push_back(nlohmann::json::parse(frame)); }
-    void close() override {}
+    void close() override { closed = true; }
     std::vector<nlohmann::json> frames;
+    bool closed = false;
 };
+
+TEST(HubCloseTest, EndedAccessClosesItsPeersOnlyAndTheyHearNothingMore) {
+    velmo::live::Hub hub;
+    auto ended = std::make_shared<RecordingPeer>("a", 1, 10);
+    auto same_person = std::make_shared<RecordingPeer>("a", 1, 11);
+    auto colleague = std::make_shared<RecordingPeer>("a", 2, 12);
+    auto other_company = std::make_shared<RecordingPeer>("b", 3, 13);
+    for (const auto& p : {ended, same_person, colleague, other_company}) hub.attach(p);
+
+    hub.close_session(10);
+    EXPECT_TRUE(ended->closed);
+    EXPECT_FALSE(same_person->closed);
+    ended->frames.clear();  // colleagues coming online
+    hub.to_company("a", "resource_changed", {{"resource", "tickets"}});
+    EXPECT_TRUE(ended->frames.empty()) << "detached at once";
+    EXPECT_FALSE(same_person->frames.empty());
+
+    hub.close_user(1);
+    EXPECT_TRUE(same_person->closed);
+    EXPECT_FALSE(colleague->closed);
+    hub.close_company("a");
+    EXPECT_TRUE(colleague->closed);
+    EXPECT_FALSE(other_company->closed);
+    EXPECT_EQ(hub.size(), 1u);
+}
 
 TEST(HubPresenceTest, TheCompanyHearsWhenAPersonComesAndGoesButNotEachTab) {
     velmo::live::Hub hub;

@@ -24,9 +24,12 @@ bool is_write(const std::string& method) {
     return method != "GET" && method != "HEAD" && method != "OPTIONS";
 }
 
+// A numeric loopback address: 127.x.x.x (also IPv4-mapped) or ::1.
 bool loopback_address(std::string_view address) {
     if (address.substr(0, 7) == "::ffff:") address.remove_prefix(7);
-    return address.substr(0, 4) == "127." || address == "::1";
+    if (address == "::1") return true;
+    return address.substr(0, 4) == "127." &&
+           address.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
 // Connected over loopback and addressed by a loopback name: a page elsewhere whose name was pointed at

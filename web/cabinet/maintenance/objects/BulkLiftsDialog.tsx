@@ -14,7 +14,7 @@ import {
   type GeneratorForm,
 } from './liftForms';
 import { objectsApi } from './objectsApi';
-import { errorText } from './useLoad';
+import { errorText } from '../shared/useLoad';
 import styles from './registry.module.css';
 
 export interface BulkLiftsDialogProps {

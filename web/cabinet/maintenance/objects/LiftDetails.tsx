@@ -22,8 +22,8 @@ import { objectsApi } from './objectsApi';
 import { ResidentPageCard } from './ResidentPageCard';
 import { sortNewestFirst, TicketRows } from './TicketRows';
 import { useLiftTickets } from './useLiftTickets';
-import { useLoad } from './useLoad';
-import { useRights } from './useRights';
+import { useLoad } from '../shared/useLoad';
+import { useRights } from '../shared/useRights';
 import styles from './registry.module.css';
 
 export type LiftTab = 'passport' | 'tickets' | 'journal' | 'inspections';

@@ -5,7 +5,7 @@ import { Button, Dialog, InlineError, Select, TextField } from '../../../core/ui
 import type { LiftKind, LiftRecord } from '../shared/registry';
 import { liftFieldsOf, liftFormOf, type LiftForm } from './liftForms';
 import { objectsApi } from './objectsApi';
-import { errorText } from './useLoad';
+import { errorText } from '../shared/useLoad';
 import styles from './registry.module.css';
 
 export interface LiftDialogProps {

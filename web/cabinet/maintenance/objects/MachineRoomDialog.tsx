@@ -25,7 +25,7 @@ import {
 import { textOrNull } from './liftForms';
 import { objectsApi, type KeySetFields } from './objectsApi';
 import { roomLabelRequired, saveRoom, type RoomSaveSession } from './roomSave';
-import { errorText } from './useLoad';
+import { errorText } from '../shared/useLoad';
 import styles from './registry.module.css';
 
 export type RoomDialogTarget =

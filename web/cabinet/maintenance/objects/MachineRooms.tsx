@@ -20,9 +20,9 @@ import { keySetWords, keyWords } from '../shared/words';
 import { MachineRoomDialog, type RoomDialogTarget } from './MachineRoomDialog';
 import { objectsApi } from './objectsApi';
 import { PhotoGallery } from './PhotoGallery';
-import { useLoad } from './useLoad';
-import { useLiveReload } from './useLiveReload';
-import { useRights } from './useRights';
+import { useLoad } from '../shared/useLoad';
+import { useLiveReload } from '../shared/useLiveReload';
+import { useRights } from '../shared/useRights';
 import styles from './registry.module.css';
 
 export interface MachineRoomsProps {

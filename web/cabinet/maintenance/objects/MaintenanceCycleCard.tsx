@@ -3,7 +3,8 @@ import { useState } from 'react';
 import { Skeleton } from '../../../core/ui';
 import { recordDateLabel } from '../../../core/ui/dateLabels';
 import { liftSignals, type RegimeSignal } from '../shared/liftSignals';
-import { useLoad, errorText } from './useLoad';
+import { maintenanceErrorText } from '../shared/maintenanceErrorText';
+import { useLoad } from '../shared/useLoad';
 import styles from './registry.module.css';
 
 const months = [
@@ -87,7 +88,7 @@ export function MaintenanceCycleCard({ liftId, mechanic, canPlan, onRegime }: Ma
       if (result.assets === 0) setNotice('Дата не изменена');
       else regime.reload();
     } catch (failure) {
-      setNotice(errorText(failure, 'Не удалось изменить дату'));
+      setNotice(maintenanceErrorText(failure, 'Не удалось изменить дату'));
     } finally {
       setSaving(false);
     }

@@ -26,9 +26,9 @@ import { objectsApi } from './objectsApi';
 import { PhotoGallery } from './PhotoGallery';
 import { sortNewestFirst, TicketRows } from './TicketRows';
 import { useLiftTickets } from './useLiftTickets';
-import { useLoad } from './useLoad';
-import { useLiveReload } from './useLiveReload';
-import { useRights } from './useRights';
+import { useLoad } from '../shared/useLoad';
+import { useLiveReload } from '../shared/useLiveReload';
+import { useRights } from '../shared/useRights';
 import styles from './registry.module.css';
 
 export type ObjectTab = 'overview' | 'lifts' | 'tickets' | 'rooms';

@@ -44,9 +44,9 @@ import { LiftDialog } from './LiftDialog';
 import { LiftStatusBadge, objectHeading } from './ObjectDetails';
 import { objectsApi } from './objectsApi';
 import { useLiftTickets } from './useLiftTickets';
-import { errorText, useLoad } from './useLoad';
-import { useLiveReload } from './useLiveReload';
-import { useRights } from './useRights';
+import { errorText, useLoad } from '../shared/useLoad';
+import { useLiveReload } from '../shared/useLiveReload';
+import { useRights } from '../shared/useRights';
 import pageStyles from './ObjectsCatalogPage.module.css';
 import styles from './registry.module.css';
 

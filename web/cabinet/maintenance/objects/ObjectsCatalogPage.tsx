@@ -39,9 +39,9 @@ import {
 import { LiftDetails } from './LiftDetails';
 import { ObjectDetails, type ObjectTab } from './ObjectDetails';
 import { objectsApi } from './objectsApi';
-import { useLoad } from './useLoad';
-import { useLiveReload } from './useLiveReload';
-import { useRights } from './useRights';
+import { useLoad } from '../shared/useLoad';
+import { useLiveReload } from '../shared/useLiveReload';
+import { useRights } from '../shared/useRights';
 import styles from './ObjectsCatalogPage.module.css';
 import shared from './registry.module.css';
 

@@ -3,7 +3,7 @@ import { useEffect, useRef, useState } from 'react';
 import { buildSettings } from '../../../core/config/buildSettings';
 import { Button, InlineError, Switch } from '../../../core/ui';
 import { objectsApi, type PortalState } from './objectsApi';
-import { useLoad } from './useLoad';
+import { useLoad } from '../shared/useLoad';
 import styles from './registry.module.css';
 
 const copiedFor = 1600;

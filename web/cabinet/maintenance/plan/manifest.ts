@@ -4,14 +4,40 @@ import { defineArea, withSection } from '../../../core/cabinet/areas';
 export const planArea = defineArea({
   name: 'plan',
   pages: [
-    { path: '/cabinet/work/plan/', title: 'Планирование ТО' },
-    { path: '/cabinet/work/setup/', title: 'Настройка работ' },
-    { path: '/cabinet/maintenance/plan/', title: 'План ТО' },
+    {
+      path: '/cabinet/work/plan/',
+      title: 'План ТО',
+      load: () => import('./PlanBoardPage'),
+      instance: 'plan-board',
+    },
+    {
+      path: '/cabinet/maintenance/plan/',
+      title: 'План ТО',
+      load: () => import('./PlanBoardPage'),
+      instance: 'plan-board',
+    },
+    {
+      path: '/cabinet/work/setup/',
+      title: 'Настройка работ',
+      load: () => import('./PlanSetupPage'),
+      instance: 'plan-setup',
+    },
+    {
+      path: '/cabinet/journals/setup/',
+      title: 'Настройка ведения журналов',
+      load: () => import('./PlanSetupPage'),
+      instance: 'plan-setup',
+    },
     { path: '/cabinet/maintenance/plan/archive/', title: 'Перенос бумажных журналов' },
   ],
   rights: [
     { prefix: '/cabinet/work/plan', rights: ['maintenance.plan'], section: 'планирование ТО' },
     { prefix: '/cabinet/work/setup', rights: ['maintenance.plan'], section: 'настройку работ' },
+    {
+      prefix: '/cabinet/journals/setup',
+      rights: ['maintenance.plan'],
+      section: 'настройку ведения журналов',
+    },
     {
       prefix: '/cabinet/maintenance/plan/archive',
       rights: ['maintenance.archive'],

@@ -1,7 +1,8 @@
 // What the register shows about lifts from other areas: open tickets and stops (tickets), the
 // maintenance journal and cycle (plan), inspections. Each area connects its part when it exists;
-// until then every question is answered with "none".
+// until then every question is answered with "none". The cycle is answered here from the plan's calls.
 import { createStore } from '../../../core/store/createStore';
+import { maintenanceApi } from './maintenanceApi';
 
 export interface TicketSignal {
   id: string;
@@ -51,7 +52,7 @@ export interface RegimeSignal {
 export interface LiftSignalSources {
   /** False until the tickets area feeds `tickets`. */
   ticketsConnected: boolean;
-  /** False until the plan area answers `regime` and `maintenanceRecords`. */
+  /** True once `regime` answers from the plan: a lift without an entry then has no cycle block. */
   planConnected: boolean;
   maintenanceRecords(liftId: string, signal?: AbortSignal): Promise<readonly MaintenanceRecordSignal[]>;
   inspections(liftId: string, signal?: AbortSignal): Promise<readonly InspectionSignal[]>;
@@ -63,11 +64,19 @@ export interface LiftSignalSources {
 
 const none: LiftSignalSources = {
   ticketsConnected: false,
-  planConnected: false,
+  planConnected: true,
   maintenanceRecords: () => Promise.resolve([]),
   inspections: () => Promise.resolve([]),
-  regime: () => Promise.resolve(null),
-  applyAnchorDate: () => Promise.resolve({ assets: 0 }),
+  regime: (liftId, signal) => maintenanceApi.regimeOf(liftId, signal),
+  applyAnchorDate: async (liftId, date, dayRule) => {
+    const result = await maintenanceApi.apply({
+      scope: { assetIds: [liftId] },
+      source: 'lift',
+      anchor: { mode: 'date', date },
+      dayRule: (dayRule as { avoidWeekend?: boolean } | null) ?? { avoidWeekend: true },
+    });
+    return { assets: result?.assets ?? 0 };
+  },
 };
 
 let sources: LiftSignalSources = none;

@@ -10,7 +10,6 @@ export const journalsArea = defineArea({
     { path: '/cabinet/journals/tickets/', title: 'Журналы заявок' },
     { path: '/cabinet/journals/keys/', title: 'Журнал выдачи ключей' },
     { path: '/cabinet/journals/keys/view/', title: 'Запись журнала выдачи ключей' },
-    { path: '/cabinet/journals/setup/', title: 'Настройка ведения журналов' },
   ],
   nav: [
     {
@@ -27,11 +26,6 @@ export const journalsArea = defineArea({
     { prefix: '/cabinet/journals/inspections', rights: ['inspection.view'], section: 'журнал осмотров' },
     { prefix: '/cabinet/journals/tickets', rights: ['tickets.list'], section: 'журналы заявок' },
     { prefix: '/cabinet/journals/keys', rights: ['keys.view'], section: 'журнал выдачи ключей' },
-    {
-      prefix: '/cabinet/journals/setup',
-      rights: ['maintenance.plan'],
-      section: 'настройку ведения журналов',
-    },
   ],
   routes: {
     journals: () => '/cabinet/journals/',

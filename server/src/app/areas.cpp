@@ -2,10 +2,12 @@
 #include "app/area.h"
 #include "cabinet/area.h"
 #include "files/area.h"
+#include "maintenance/area.h"
 #include "objects/area.h"
 #include "signin/area.h"
 #include "testing/area.h"
 #include "updates/area.h"
+#include "workcal/area.h"
 
 namespace velmo::app {
 
@@ -21,6 +23,8 @@ std::vector<Area> areas(const AreaContext& context) {
         updates::area(context),
         cabinet::area(context),
         objects::area(context),
+        workcal::area(context),
+        maintenance::area(context),
         testing::area(context),
     };
     // clang-format on

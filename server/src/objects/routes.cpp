@@ -64,22 +64,6 @@ std::vector<NewLift> read_new_lifts(const json& body) {
     return lifts;
 }
 
-std::optional<std::vector<std::string>> object_ids_query(const http::Call& call) {
-    const auto query = call.query();
-    const auto it = query.find("objectIds");
-    if (it == query.end()) return std::nullopt;
-    std::vector<std::string> ids;
-    std::string_view rest = it->second;
-    while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        const std::string_view id = trim(rest.substr(0, comma));
-        if (!id.empty()) ids.emplace_back(id);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    return ids;
-}
-
 void add_object_routes(http::Router& router, Services& services) {
     router.add("GET", "/objects", http::Access::Member, [&services](http::Call& call) {
         const auto& who = call.who();
@@ -104,13 +88,6 @@ void add_object_routes(http::Router& router, Services& services) {
         Register reg(services.db, who.company_id);
         if (!reg.has_object(call.param("id"))) throw object_not_found();
         return http::json_response(reg.lifts(call.param("id")));
-    });
-
-    router.add("GET", "/maintenance/assignment", http::Access::Member, [&services](http::Call& call) {
-        const auto& who = call.who();
-        require_any(services, who, {"objects.list", "maintenance.plan", "maintenance.assign"});
-        return http::json_response(
-            {{"objects", Register(services.db, who.company_id).assignments(object_ids_query(call))}});
     });
 }
 

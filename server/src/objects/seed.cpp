@@ -205,7 +205,6 @@ void seed_demo_company(store::Database& db) {
     pin(db, company, object_ids[2], petrov, true);
     pin(db, company, object_ids[3], orlov, true);
     pin(db, company, object_ids[4], orlov, true);
-    pin(db, company, object_ids[5], orlov, true);
 }
 
 void seed_second_company(store::Database& db) {

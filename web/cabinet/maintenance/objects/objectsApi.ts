@@ -9,6 +9,7 @@ import type {
   MachineRoomRecord,
   ObjectRecord,
 } from '../shared/registry';
+import { maintenanceApi, type PinnedObject } from '../shared/maintenanceApi';
 
 export interface PortalState {
   enabled: boolean;
@@ -16,11 +17,8 @@ export interface PortalState {
   telegram_url?: string | null;
 }
 
-export interface PinnedMechanic {
-  objectId: string;
-  mechanic: { id: string | number; name: string } | null;
-  candidates?: { id: string | number; name: string }[];
-}
+/** An object's pinned mechanic as the plan answers it. */
+export type PinnedMechanic = PinnedObject;
 
 export interface RoomFields {
   label: string;
@@ -39,9 +37,6 @@ export interface KeySetFields {
   storage: string | null;
   state: KeySetState;
 }
-
-/** The pinned mechanics are asked for this many objects at a time, so the request line stays short. */
-export const assignmentChunk = 80;
 
 const enc = encodeURIComponent;
 
@@ -79,22 +74,9 @@ export const objectsApi = {
   objectPortal: (id: string) => api.get<PortalState>(`/objects/${enc(id)}/public-portal`),
   setObjectPortal: (id: string, enabled: boolean) =>
     api.put<PortalState>(`/objects/${enc(id)}/public-portal`, { enabled }),
-  /** Pinned mechanics of the given objects, asked in chunks and joined in the order asked. */
-  async pinnedMechanics(objectIds: readonly string[], signal?: AbortSignal): Promise<PinnedMechanic[]> {
-    const chunks: string[][] = [];
-    for (let i = 0; i < objectIds.length; i += assignmentChunk)
-      chunks.push(objectIds.slice(i, i + assignmentChunk));
-    const answers = await Promise.all(
-      chunks.map((ids) =>
-        api.get<{ objects?: PinnedMechanic[] }>(
-          '/maintenance/assignment',
-          { objectIds: ids.join(',') },
-          signal,
-        ),
-      ),
-    );
-    return answers.flatMap((answer) => answer?.objects ?? []);
-  },
+  /** Pinned mechanics of the given objects (the plan's call, asked in chunks). */
+  pinnedMechanics: (objectIds: readonly string[], signal?: AbortSignal): Promise<PinnedMechanic[]> =>
+    maintenanceApi.assignment(objectIds, signal),
   machineRooms: async (objectId: string, signal?: AbortSignal) =>
     (
       await api.get<{ records?: MachineRoomRecord[] }>(

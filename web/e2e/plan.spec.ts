@@ -195,6 +195,25 @@ test.describe('maintenance plan', () => {
     await expect(page.getByText('Выезды распределены по рабочим дням')).toBeVisible();
   });
 
+  test('the lift card shows the lift’s cycle and moves its own start date', async ({ page, request }) => {
+    type Entry = { assetId: string; objectId: string; anchorDate: string | null; source: string | null };
+    const own = (await api<{ assets: Entry[] }>(request, '/maintenance/regime')).assets.find(
+      (a) => a.source === 'lift',
+    )!;
+    expect(own.anchorDate).toBe('2026-01-18');
+    await open(page, admin, `/cabinet/objects/lift/?id=${own.objectId}&liftId=${own.assetId}`);
+    const card = page.getByRole('region', { name: 'Обслуживание' });
+    await expect(card.getByLabel('Обслуживание с')).toHaveValue('2026-01-18');
+    await expect(card.getByRole('definition').nth(1)).toHaveText('свой');
+    await expect(card.getByRole('definition').nth(2)).toHaveText('Декабрь');
+
+    await card.getByLabel('Обслуживание с').fill('2026-04-01');
+    await expect(card.getByRole('definition').nth(2)).toHaveText('Март');
+    const after = (await api<{ assets: Entry[] }>(request, `/maintenance/regime?assetId=${own.assetId}`))
+      .assets;
+    expect(after[0].anchorDate).toBe('2026-04-01');
+  });
+
   test('a norm change is saved at once and survives a reload', async ({ page }) => {
     await open(page, admin, '/cabinet/work/setup/#norm');
     await choose(page, 'Лифтов в день на механика', '5');

@@ -24,8 +24,9 @@ test.describe('with a signed-in account', () => {
     await expect(page.getByRole('tab', { name: 'Осмотры и ТО' })).toHaveAttribute('aria-selected', 'true');
     await expect(page.getByRole('heading', { level: 1 })).toHaveText('Журналы');
     await expect(page.getByRole('tabpanel', { name: 'Осмотры и ТО' })).toContainText('План ТО');
-    // The home tab's page starts only when the tab is first shown.
-    await expect(page.getByTestId('section-placeholder')).toHaveCount(1);
+    // The home tab's page (still a placeholder) starts only when the tab is first shown; the plan's
+    // page is built, so no placeholder is on screen.
+    await expect(page.getByTestId('section-placeholder')).toHaveCount(0);
   });
 
   test('an address that an area declares has its page folder and opens in its tab', async ({ page }) => {

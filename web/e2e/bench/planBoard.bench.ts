@@ -25,7 +25,8 @@ async function fleet(
   if (!made.ok()) throw new Error(`fleet ${company}: ${made.status()} ${await made.text()}`);
   const { login } = (await made.json()) as { login: string };
   const { access_token } = await signInThroughApi(request, base, login, password);
-  const period = new Date().toISOString().slice(0, 7);
+  // The generated companies keep Moscow time (UTC+3, no daylight saving): their current month.
+  const period = new Date(Date.now() + 3 * 3600_000).toISOString().slice(0, 7);
   const laid = await request.post(`${base}/api/v1/maintenance/plan/layout`, {
     headers: { Authorization: `Bearer ${access_token}` },
     data: { period, dryRun: false },

@@ -42,7 +42,7 @@ token=$(curl -fs -X POST "$base/api/v1/auth/login" -H 'Content-Type: application
 period=$(date -u -d "$(date -u +%Y-%m-15) +1 month" +%Y-%m)
 curl -fs -o /dev/null -X POST "$base/api/v1/maintenance/plan/layout" -H "Authorization: Bearer $token" \
   -H 'Content-Type: application/json' -d "{\"period\":\"$period\"}"
-visits=$(curl -fs "$base/api/v1/maintenance/visits?period=$period" -H "Authorization: Bearer $token" | grep -o '"works":[0-9]*' | tail -1)
+visits=$(curl -fs "$base/api/v1/maintenance/visits?period=$period" -H "Authorization: Bearer $token" | grep -o '"works":[0-9][0-9]*' | head -1)
 echo "generated: $lifts lifts, $mechanics mechanics; $period laid out ($visits)"
 
 cat >"$data/layout.lua" <<LUA

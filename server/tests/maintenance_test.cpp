@@ -60,13 +60,16 @@ struct MaintenanceTest : ::testing::Test {
         std::map<std::string, std::pair<std::string, std::string>> out;
         for (const auto& visit : items("/maintenance/visits?period=" + period, dispatcher, "visits")) {
             for (const auto& work : visit["works"]) {
-                if (work["produces"] == "maintenance") out[work["assetId"]] = {visit["date"], visit["mechanicId"]};
+                if (work["produces"] == "maintenance")
+                    out[work["assetId"]] = {visit["date"], visit["mechanicId"]};
             }
         }
         return out;
     }
     std::string slug(const std::string& period, const std::string& lift) {
-        for (const auto& occurrence : items("/maintenance/schedule?period=" + period + "&produces=maintenance", dispatcher, "occurrences")) {
+        for (const auto& occurrence :
+             items("/maintenance/schedule?period=" + period + "&produces=maintenance", dispatcher,
+                   "occurrences")) {
             if (occurrence["assetId"] == lift) return occurrence["planSlug"];
         }
         return "";
@@ -143,7 +146,8 @@ TEST_F(MaintenanceTest, DemoPlanIsLaidOutWithinTheNormOnWorkingDays) {
 
     // Holidays are in the work calendar.
     std::map<std::string, std::string> days;
-    for (const auto& d : items("/workcal/days?from=2026-03-01&to=2026-03-31", petrov, "days")) days[d["date"]] = d["kind"];
+    for (const auto& d : items("/workcal/days?from=2026-03-01&to=2026-03-31", petrov, "days"))
+        days[d["date"]] = d["kind"];
     EXPECT_EQ(days["2026-03-08"], "holiday");
     EXPECT_EQ(days["2026-03-09"], "day_off");
     EXPECT_EQ(send("GET", "/workcal/days?from=2026-03-31&to=2026-03-01", json(), petrov).status, 400);
@@ -174,7 +178,9 @@ TEST_F(MaintenanceTest, CycleChangesHoldFromTheirMonthAndSkipOwnDates) {
     EXPECT_EQ(slug("2026-04", sea_lifts[6]), "to-1");  // the lift that had no cycle now has one
     // The same again changes nothing; with resetOwn the fleet also takes the lift with its own date.
     EXPECT_EQ(ok("POST", "/maintenance/schedule/apply", house, dispatcher)["skipped"].size(), 7u);
-    const json fleet{{"scope", {{"all", true}}}, {"anchor", {{"mode", "date"}, {"date", "2026-01-15"}}}, {"source", "fleet"},
+    const json fleet{{"scope", {{"all", true}}},
+                     {"anchor", {{"mode", "date"}, {"date", "2026-01-15"}}},
+                     {"source", "fleet"},
                      {"resetOwn", true}};
     EXPECT_EQ(ok("POST", "/maintenance/schedule/apply", fleet, dispatcher)["assets"], 19);
     for (const auto& entry : items("/maintenance/regime", dispatcher, "assets")) {
@@ -182,24 +188,29 @@ TEST_F(MaintenanceTest, CycleChangesHoldFromTheirMonthAndSkipOwnDates) {
         EXPECT_EQ(entry["source"], "fleet");
     }
     // The lift card sets its own date.
-    const auto card = ok("POST", "/maintenance/schedule/apply",
-                         {{"scope", {{"assetIds", {sea_lifts[2]}}}}, {"anchor", {{"mode", "date"}, {"date", "2025-11-05"}}}},
-                         dispatcher);
+    const auto card = ok(
+        "POST", "/maintenance/schedule/apply",
+        {{"scope", {{"assetIds", {sea_lifts[2]}}}}, {"anchor", {{"mode", "date"}, {"date", "2025-11-05"}}}},
+        dispatcher);
     EXPECT_EQ(card["assets"], 1);
     const auto entry = get("/maintenance/regime?assetId=" + sea_lifts[2], petrov)["assets"];
     ASSERT_EQ(entry.size(), 1u);
     EXPECT_EQ(entry[0]["source"], "lift");
     EXPECT_EQ(entry[0]["anchorDate"], "2025-11-05");
 
-    refused(send("POST", "/maintenance/schedule/apply", {{"scope", json::object()}, {"anchor", {{"date", "2026-01-01"}}}}, dispatcher),
+    refused(send("POST", "/maintenance/schedule/apply",
+                 {{"scope", json::object()}, {"anchor", {{"date", "2026-01-01"}}}}, dispatcher),
             400, "selector is empty");
-    refused(send("POST", "/maintenance/schedule/apply", {{"scope", {{"assetIds", {"nope"}}}}, {"anchor", {{"date", "2026-01-01"}}}}, dispatcher),
+    refused(send("POST", "/maintenance/schedule/apply",
+                 {{"scope", {{"assetIds", {"nope"}}}}, {"anchor", {{"date", "2026-01-01"}}}}, dispatcher),
             404, "unknown asset");
     refused(send("POST", "/maintenance/schedule/preview",
-                 {{"scope", {{"objectIds", {object_id("Новостройка на Конгрессной")}}}}, {"anchor", {{"date", "2026-01-01"}}}},
+                 {{"scope", {{"objectIds", {object_id("Новостройка на Конгрессной")}}}},
+                  {"anchor", {{"date", "2026-01-01"}}}},
                  dispatcher),
             422, "nothing to preview");
-    refused(send("POST", "/maintenance/schedule/apply", with(house, {{"effectiveFrom", "2026-02-01"}}), dispatcher),
+    refused(send("POST", "/maintenance/schedule/apply", with(house, {{"effectiveFrom", "2026-02-01"}}),
+                 dispatcher),
             400, "invalid");
     EXPECT_EQ(send("POST", "/maintenance/schedule/apply", house, petrov).status, 403);
 }
@@ -208,13 +219,17 @@ TEST_F(MaintenanceTest, SettingsChangeAsAWholeAndLayOutFollowsThem) {
     auto settings = ok("PUT", "/maintenance/plan/settings", {{"liftsPerDay", 2}}, dispatcher);
     EXPECT_EQ(settings["liftsPerDay"], 2);
     EXPECT_EQ(settings["planDay"], 25);
-    refused(send("PUT", "/maintenance/plan/settings", {{"workdays", {1, 2}}, {"liftsPerDay", 11}}, dispatcher), 400, "invalid liftsPerDay");
-    refused(send("PUT", "/maintenance/plan/settings", {{"workdays", json::array()}}, dispatcher), 400, "invalid workdays");
+    refused(
+        send("PUT", "/maintenance/plan/settings", {{"workdays", {1, 2}}, {"liftsPerDay", 11}}, dispatcher),
+        400, "invalid liftsPerDay");
+    refused(send("PUT", "/maintenance/plan/settings", {{"workdays", json::array()}}, dispatcher), 400,
+            "invalid workdays");
     EXPECT_EQ(get("/maintenance/plan/settings", dispatcher)["workdays"], json({1, 2, 3, 4, 5}));
     EXPECT_EQ(send("PUT", "/maintenance/plan/settings", {{"liftsPerDay", 4}}, petrov).status, 403);
 
     // A dry run tells the load and stores nothing.
-    const auto dry = ok("POST", "/maintenance/plan/layout", {{"period", "2026-04"}, {"dryRun", true}}, dispatcher);
+    const auto dry =
+        ok("POST", "/maintenance/plan/layout", {{"period", "2026-04"}, {"dryRun", true}}, dispatcher);
     EXPECT_EQ(dry["liftsPerDay"], 2);
     EXPECT_EQ(dry["unassigned"], 2);
     std::map<std::string, int> mechanics;
@@ -229,7 +244,8 @@ TEST_F(MaintenanceTest, SettingsChangeAsAWholeAndLayOutFollowsThem) {
     for (const auto& visit : items("/maintenance/visits?period=2026-04", dispatcher, "visits")) {
         const auto day = *velmo::maintenance::day_of(visit["date"].get<std::string>());
         EXPECT_LT(velmo::maintenance::iso_weekday(day), 6) << visit["date"];
-        for (const auto& work : visit["works"]) load[{visit["date"], visit["mechanicId"]}].insert(work["assetId"]);
+        for (const auto& work : visit["works"])
+            load[{visit["date"], visit["mechanicId"]}].insert(work["assetId"]);
     }
     for (const auto& [key, lifts] : load) EXPECT_LE(lifts.size(), 2u) << key.first;
 
@@ -247,26 +263,36 @@ TEST_F(MaintenanceTest, SettingsChangeAsAWholeAndLayOutFollowsThem) {
     }
     EXPECT_GT(kept, 0);
     EXPECT_EQ(send("POST", "/maintenance/plan/layout", {{"period", "2026-04"}}, petrov).status, 403);
-    refused(send("POST", "/maintenance/plan/layout", {{"period", "2026-4"}}, dispatcher), 400, "invalid period");
+    refused(send("POST", "/maintenance/plan/layout", {{"period", "2026-4"}}, dispatcher), 400,
+            "invalid period");
 }
 
 TEST_F(MaintenanceTest, MovesKeepToTheMonthAndToOwnVisits) {
     const auto sunny = lift_ids(object_id("ЖК Солнечный"));
     const auto rash = lift_ids(object_id("Дом на Рашпилевской"));
     const auto plain = [&](const std::string& lift, const std::string& to) {
-        return json{{"produces", "maintenance"}, {"period", "2026-03"}, {"scope", {{"assetIds", {lift}}}}, {"shiftedTo", to}};
+        return json{{"produces", "maintenance"},
+                    {"period", "2026-03"},
+                    {"scope", {{"assetIds", {lift}}}},
+                    {"shiftedTo", to}};
     };
-    refused(send("POST", "/maintenance/schedule/shift", plain(sunny[0], "2026-04-01"), dispatcher), 422, "inside the month");
-    refused(send("POST", "/maintenance/schedule/shift", plain(sunny[0], "2026-03-09"), dispatcher), 422, "not before today");
-    refused(send("POST", "/maintenance/schedule/shift", {{"period", "2026-03"}, {"shiftedTo", "2026-03-20"}}, dispatcher), 400,
-            "selector is empty");
-    refused(send("POST", "/maintenance/schedule/shift", plain("nope", "2026-03-20"), dispatcher), 404, "unknown asset");
+    refused(send("POST", "/maintenance/schedule/shift", plain(sunny[0], "2026-04-01"), dispatcher), 422,
+            "inside the month");
+    refused(send("POST", "/maintenance/schedule/shift", plain(sunny[0], "2026-03-09"), dispatcher), 422,
+            "not before today");
+    refused(send("POST", "/maintenance/schedule/shift", {{"period", "2026-03"}, {"shiftedTo", "2026-03-20"}},
+                 dispatcher),
+            400, "selector is empty");
+    refused(send("POST", "/maintenance/schedule/shift", plain("nope", "2026-03-20"), dispatcher), 404,
+            "unknown asset");
 
-    // A Saturday is allowed (the client asks first); the inspection goes along; a lift without cycle has no work.
+    // A Saturday is allowed (the client asks first); the inspection goes along; a lift without cycle has no
+    // work.
     const auto bc = lift_ids(object_id("Бизнес-центр «Кубань»"));
-    const auto moved = ok("POST", "/maintenance/schedule/shift",
-                          {{"period", "2026-03"}, {"scope", {{"assetIds", {sunny[1], bc[1]}}}}, {"shiftedTo", "2026-03-14"}},
-                          dispatcher)["results"];
+    const auto moved =
+        ok("POST", "/maintenance/schedule/shift",
+           {{"period", "2026-03"}, {"scope", {{"assetIds", {sunny[1], bc[1]}}}}, {"shiftedTo", "2026-03-14"}},
+           dispatcher)["results"];
     ASSERT_EQ(moved.size(), 2u);
     EXPECT_FALSE(moved[0].contains("reason"));
     EXPECT_EQ(moved[1]["reason"], "no occurrence");
@@ -285,14 +311,16 @@ TEST_F(MaintenanceTest, MovesKeepToTheMonthAndToOwnVisits) {
     // plan.own: a mechanic moves the date of own visits only, and never drops.
     ok("POST", "/maintenance/schedule/shift", plain(sunny[2], "2026-03-20"), petrov);
     EXPECT_EQ(maintenance_days("2026-03")[sunny[2]].first, "2026-03-20");
-    refused(send("POST", "/maintenance/schedule/shift", plain(rash[0], "2026-03-20"), petrov), 403, "own visit only");
+    refused(send("POST", "/maintenance/schedule/shift", plain(rash[0], "2026-03-20"), petrov), 403,
+            "own visit only");
     refused(send("POST", "/maintenance/schedule/shift",
                  {{"period", "2026-03"}, {"assetId", sunny[2]}, {"drop", true}}, petrov),
             403, "moves the date only");
     EXPECT_EQ(send("POST", "/maintenance/schedule/shift", plain(sunny[2], "2026-03-20"), uk).status, 403);
 
     // A planner drops a work: it leaves the visits and is listed as dropped.
-    ok("POST", "/maintenance/schedule/shift", {{"period", "2026-03"}, {"assetId", sunny[3]}, {"drop", true}, {"reason", "Лифт на ремонте"}},
+    ok("POST", "/maintenance/schedule/shift",
+       {{"period", "2026-03"}, {"assetId", sunny[3]}, {"drop", true}, {"reason", "Лифт на ремонте"}},
        dispatcher);
     EXPECT_EQ(maintenance_days("2026-03").count(sunny[3]), 0u);
     const auto schedule = get("/maintenance/schedule?period=2026-03&produces=maintenance", dispatcher);
@@ -304,7 +332,8 @@ TEST_F(MaintenanceTest, HandOversGoPerMonthAndMechanicsSeeTheirOwn) {
     const auto sunny_id = object_id("ЖК Солнечный");
     const auto sunny = lift_ids(sunny_id);
     const auto orlov_id = std::to_string(orlov.user_id);
-    const json hand{{"mechanicId", orlov.user_id}, {"period", "2026-03"}, {"assetIds", sunny}, {"objectId", sunny_id}};
+    const json hand{
+        {"mechanicId", orlov.user_id}, {"period", "2026-03"}, {"assetIds", sunny}, {"objectId", sunny_id}};
     EXPECT_EQ(ok("POST", "/maintenance/schedule/assign", hand, dispatcher)["assigned"], 4);
     // Only the month sent moves; the next assign takes the other month of a visit.
     EXPECT_EQ(maintenance_days("2026-03")[sunny[0]].second, orlov_id);
@@ -318,19 +347,23 @@ TEST_F(MaintenanceTest, HandOversGoPerMonthAndMechanicsSeeTheirOwn) {
     }
 
     // A mechanic reads only own visits, whatever is asked.
-    const auto own = get("/maintenance/visits?period=2026-03&mechanicId=" + std::to_string(petrov.user_id), orlov);
+    const auto own =
+        get("/maintenance/visits?period=2026-03&mechanicId=" + std::to_string(petrov.user_id), orlov);
     ASSERT_FALSE(own["visits"].empty());
     for (const auto& visit : own["visits"]) EXPECT_EQ(visit["mechanicId"], orlov_id);
-    for (const auto& o : items("/maintenance/schedule?period=2026-03", orlov, "occurrences")) EXPECT_EQ(o["mechanicId"], orlov_id);
+    for (const auto& o : items("/maintenance/schedule?period=2026-03", orlov, "occurrences"))
+        EXPECT_EQ(o["mechanicId"], orlov_id);
 
     const auto sea = lift_ids(object_id("ЖК Морской"));
-    refused(send("POST", "/maintenance/schedule/assign", with(hand, {{"mechanicId", dispatcher.user_id}}), dispatcher),
+    refused(send("POST", "/maintenance/schedule/assign", with(hand, {{"mechanicId", dispatcher.user_id}}),
+                 dispatcher),
             400, "unknown mechanic");
     refused(send("POST", "/maintenance/schedule/assign",
-                 {{"mechanicId", orlov.user_id}, {"period", "2026-03"}, {"assetIds", {sunny[0], sea[0]}}}, dispatcher),
+                 {{"mechanicId", orlov.user_id}, {"period", "2026-03"}, {"assetIds", {sunny[0], sea[0]}}},
+                 dispatcher),
             400, "must belong to one object");
-    refused(send("POST", "/maintenance/schedule/assign", with(hand, {{"assetIds", {sea[0]}}}), dispatcher), 400,
-            "must belong to the object");
+    refused(send("POST", "/maintenance/schedule/assign", with(hand, {{"assetIds", {sea[0]}}}), dispatcher),
+            400, "must belong to the object");
     refused(send("POST", "/maintenance/schedule/assign",
                  {{"mechanicId", orlov.user_id}, {"period", "2026-03"}, {"assetIds", {sea[6]}}}, dispatcher),
             422, "no occurrence");
@@ -341,7 +374,9 @@ TEST_F(MaintenanceTest, PinnedMechanicsDecideWhoseMonthsFollow) {
     const auto fest = object_id("ЖК Фестивальный");
     const auto fest_lifts = lift_ids(fest);
     EXPECT_EQ(maintenance_days("2026-04")[fest_lifts[0]].second, "");
-    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", std::to_string(orlov.user_id)}}, dispatcher).status,
+    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest,
+                   {{"mechanicId", std::to_string(orlov.user_id)}}, dispatcher)
+                  .status,
               204);
     const auto pins = get("/maintenance/assignment?objectIds=" + fest, dispatcher)["objects"];
     ASSERT_EQ(pins.size(), 1u);
@@ -349,12 +384,19 @@ TEST_F(MaintenanceTest, PinnedMechanicsDecideWhoseMonthsFollow) {
     EXPECT_EQ(maintenance_days("2026-04")[fest_lifts[0]].second, std::to_string(orlov.user_id));
     EXPECT_EQ(get("/maintenance/visits?period=2026-04", dispatcher)["counts"]["unassigned"], 0);
 
-    refused(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", uk.user_id}}, dispatcher), 400, "unknown mechanic");
-    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", orlov.user_id}}, petrov).status, 403);
+    refused(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", uk.user_id}}, dispatcher),
+            400, "unknown mechanic");
+    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", orlov.user_id}}, petrov)
+                  .status,
+              403);
     // Another company's object is not there.
-    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", nullptr}}, other).status, 404);
-    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", nullptr}}, dispatcher).status, 204);
-    EXPECT_TRUE(get("/maintenance/assignment?objectIds=" + fest, dispatcher)["objects"][0]["mechanic"].is_null());
+    EXPECT_EQ(send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", nullptr}}, other).status,
+              404);
+    EXPECT_EQ(
+        send("PUT", "/maintenance/assignment/objects/" + fest, {{"mechanicId", nullptr}}, dispatcher).status,
+        204);
+    EXPECT_TRUE(
+        get("/maintenance/assignment?objectIds=" + fest, dispatcher)["objects"][0]["mechanic"].is_null());
 }
 
 TEST_F(MaintenanceTest, AnotherCompanySeesNothingOfThePlan) {

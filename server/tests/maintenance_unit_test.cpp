@@ -30,16 +30,20 @@ TEST(MaintenanceCycle, KindsAcrossTheYear) {
         std::vector<std::string> kinds;
     } table[] = {
         // Anchor March: yearly in February, half-yearly in August, quarterly in May and November.
-        {"2026-03-15", {"to-1", "to-12", "to-1", "to-1", "to-3", "to-1", "to-1", "to-6", "to-1", "to-1", "to-3", "to-1"}},
+        {"2026-03-15",
+         {"to-1", "to-12", "to-1", "to-1", "to-3", "to-1", "to-1", "to-6", "to-1", "to-1", "to-3", "to-1"}},
         // Anchor January: yearly in December, half-yearly in June.
-        {"2025-01-01", {"to-1", "to-1", "to-3", "to-1", "to-1", "to-6", "to-1", "to-1", "to-3", "to-1", "to-1", "to-12"}},
+        {"2025-01-01",
+         {"to-1", "to-1", "to-3", "to-1", "to-1", "to-6", "to-1", "to-1", "to-3", "to-1", "to-1", "to-12"}},
         // An anchor ahead of the year still gives the same yearly pattern.
-        {"2030-12-31", {"to-1", "to-3", "to-1", "to-1", "to-6", "to-1", "to-1", "to-3", "to-1", "to-1", "to-12", "to-1"}},
+        {"2030-12-31",
+         {"to-1", "to-3", "to-1", "to-1", "to-6", "to-1", "to-1", "to-3", "to-1", "to-1", "to-12", "to-1"}},
     };
     for (const auto& row : table) {
         const int anchor = *month_of(row.anchor);
         for (int m = 0; m < 12; ++m) {
-            EXPECT_EQ(maintenance_kind(month("2027-01") + m, anchor).slug, row.kinds[static_cast<std::size_t>(m)])
+            EXPECT_EQ(maintenance_kind(month("2027-01") + m, anchor).slug,
+                      row.kinds[static_cast<std::size_t>(m)])
                 << row.anchor << " month " << m + 1;
         }
     }
@@ -48,8 +52,11 @@ TEST(MaintenanceCycle, KindsAcrossTheYear) {
 
 TEST(MaintenanceCycle, WorkingDaysFollowWeekdaysAndTheCalendar) {
     WorkWeek week;
-    week.calendar = {{"2026-03-09", "day_off"}, {"2026-03-10", "holiday"}, {"2026-03-14", "workday"},
-                     {"2026-03-21", "short"},   {"2026-03-12", "short"}};
+    week.calendar = {{"2026-03-09", "day_off"},
+                     {"2026-03-10", "holiday"},
+                     {"2026-03-14", "workday"},
+                     {"2026-03-21", "short"},
+                     {"2026-03-12", "short"}};
     const struct {
         const char* date;
         bool working;
@@ -94,7 +101,8 @@ TEST(MaintenanceCycle, RuleDayKeepsToTheMonthAndAvoidsDaysOff) {
 }
 
 TEST(MaintenanceLayout, PlacesVisitsWithinTheNormAndKeepsFixedLifts) {
-    const std::vector<std::int64_t> days{day("2026-03-10"), day("2026-03-11"), day("2026-03-12"), day("2026-03-13")};
+    const std::vector<std::int64_t> days{day("2026-03-10"), day("2026-03-11"), day("2026-03-12"),
+                                         day("2026-03-13")};
     auto lifts_of = [](const std::string& mechanic, const std::string& object, int count) {
         return std::vector<Placeable>(static_cast<std::size_t>(count), Placeable{mechanic, object, false, 0});
     };
@@ -151,9 +159,9 @@ TEST(WorkCalendar, NationalDaysMoveWeekendHolidaysAndShortenTheEve) {
     std::map<std::string, std::string> kinds;
     for (const auto& d : workcal::national_days(2026)) kinds[d.date] = d.kind;
     EXPECT_EQ(kinds["2026-01-07"], "holiday");
-    EXPECT_EQ(kinds["2026-03-08"], "holiday");   // a Sunday
-    EXPECT_EQ(kinds["2026-03-09"], "day_off");   // so Monday is off
-    EXPECT_EQ(kinds["2026-06-11"], "short");     // Thursday before Friday 12 June
+    EXPECT_EQ(kinds["2026-03-08"], "holiday");  // a Sunday
+    EXPECT_EQ(kinds["2026-03-09"], "day_off");  // so Monday is off
+    EXPECT_EQ(kinds["2026-06-11"], "short");    // Thursday before Friday 12 June
     EXPECT_EQ(kinds["2026-12-31"], "short");
     EXPECT_EQ(kinds.count("2026-03-10"), 0u);
 }
@@ -166,10 +174,14 @@ TEST(MaintenancePlan, DoneWorksAndCycleHistoryInOneMonthPlan) {
     std::string origin = "http://127.0.0.1:1";
     store::migrate(db, app::all_migrations(app::areas({options, dir.path(), origin})));
     accounts::Directory(db).create_company("c1", "Компания", "Europe/Moscow");
-    db.execute("INSERT INTO objects (id, company_id, title, created_at, updated_at) VALUES ('o1', 'c1', 'Дом', '', '')");
+    db.execute(
+        "INSERT INTO objects (id, company_id, title, created_at, updated_at) VALUES ('o1', 'c1', 'Дом', '', "
+        "'')");
     for (const char* lift : {"l1", "l2"}) {
-        db.execute("INSERT INTO lifts (id, company_id, object_id, created_at, updated_at) VALUES (?, 'c1', 'o1', '', '')",
-                   {std::string(lift)});
+        db.execute(
+            "INSERT INTO lifts (id, company_id, object_id, created_at, updated_at) VALUES (?, 'c1', 'o1', "
+            "'', '')",
+            {std::string(lift)});
     }
     add_cycle(db, "c1", "l1", "2025-01", "2025-03-02", "house");
     add_cycle(db, "c1", "l1", "2026-03", "2025-07-02", "house");  // changed from March 2026 on
@@ -179,7 +191,7 @@ TEST(MaintenancePlan, DoneWorksAndCycleHistoryInOneMonthPlan) {
         if (company == "c1" && period == "2026-02") done.insert({"l1", "inspection"});
     });
     MonthPlan february(db, "c1", month("2026-02"));
-    ASSERT_EQ(february.works().size(), 2u);  // l2 has no cycle
+    ASSERT_EQ(february.works().size(), 2u);                // l2 has no cycle
     EXPECT_STREQ(february.works()[0].kind.slug, "to-12");  // the old cycle
     EXPECT_FALSE(february.works()[0].done);
     EXPECT_TRUE(february.works()[1].done);

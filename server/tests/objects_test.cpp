@@ -93,7 +93,8 @@ TEST_F(ObjectsTest, DemoRegisterHasTheCasesTheScreensShow) {
     EXPECT_EQ(old_house["liftsOnlyCount"], 2);
     EXPECT_EQ(old_house["workingLiftsCount"], 2);
 
-    // Pinned mechanics: names for the catalogue, one object with two candidates, one without anybody.
+    // Pinned mechanics: names for the catalogue, one object with two candidates; nobody at the house
+    // under construction nor at the one the plan leaves without a mechanic.
     const auto sea = object_titled("ЖК Морской");
     const auto pins = get_json("/maintenance/assignment?objectIds=" + sea["id"].get<std::string>() + ",unknown", dispatcher);
     ASSERT_EQ(pins["objects"].size(), 1u);
@@ -103,7 +104,7 @@ TEST_F(ObjectsTest, DemoRegisterHasTheCasesTheScreensShow) {
     int unpinned = 0;
     const auto all_pins = get_json("/maintenance/assignment", dispatcher);
     for (const auto& row : all_pins["objects"]) unpinned += row["mechanic"].is_null();
-    EXPECT_EQ(unpinned, 1);
+    EXPECT_EQ(unpinned, 2);
 
     // Machine rooms of the big object: one active set of two keys, one lost set.
     const auto rooms = get_json("/objects/" + sea["id"].get<std::string>() + "/machine-rooms", dispatcher)["records"];

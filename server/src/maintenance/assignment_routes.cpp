@@ -37,41 +37,44 @@ void add_assignment_routes(http::Router& router, Services& services) {
         const auto& who = call.who();
         objects::require_any(services, who, {"objects.list", "maintenance.plan", "maintenance.assign"});
         return http::json_response(
-            {{"objects", objects::Register(services.db, who.company_id).assignments(object_ids_query(call))}});
+            {{"objects",
+              objects::Register(services.db, who.company_id).assignments(object_ids_query(call))}});
     });
 
     // {mechanicId: id | null}: the object's one pinned mechanic, or nobody.
-    router.add("PUT", "/maintenance/assignment/objects/{id}", http::Access::Member, [&services](http::Call& call) {
-        const auto& who = call.who();
-        objects::require_any(services, who, {"maintenance.assign"});
-        const auto body = http::json_body(call.request);
-        const auto field = body.find("mechanicId");
-        if (field == body.end()) throw invalid("mechanicId", "is required (null unpins)");
-        std::optional<std::int64_t> mechanic;
-        if (!field->is_null()) {
-            if (field->is_number_integer()) mechanic = field->get<std::int64_t>();
-            if (field->is_string()) mechanic = user_id_value(field->get<std::string>());
-            if (!mechanic || !is_performer(services.db, who.company_id, *mechanic)) {
-                throw reason_error(ReasonCode::UnknownMechanic);
+    router.add(
+        "PUT", "/maintenance/assignment/objects/{id}", http::Access::Member, [&services](http::Call& call) {
+            const auto& who = call.who();
+            objects::require_any(services, who, {"maintenance.assign"});
+            const auto body = http::json_body(call.request);
+            const auto field = body.find("mechanicId");
+            if (field == body.end()) throw invalid("mechanicId", "is required (null unpins)");
+            std::optional<std::int64_t> mechanic;
+            if (!field->is_null()) {
+                if (field->is_number_integer()) mechanic = field->get<std::int64_t>();
+                if (field->is_string()) mechanic = user_id_value(field->get<std::string>());
+                if (!mechanic || !is_performer(services.db, who.company_id, *mechanic)) {
+                    throw reason_error(ReasonCode::UnknownMechanic);
+                }
             }
-        }
-        const std::string object = call.param("id");
-        auto tx = services.db.transaction();
-        if (!objects::Register(services.db, who.company_id).has_object(object)) {
-            throw reason_error(ReasonCode::UnknownObject);
-        }
-        services.db.execute("DELETE FROM object_mechanics WHERE company_id = ? AND object_id = ?",
-                            {who.company_id, object});
-        if (mechanic) {
-            services.db.execute(
-                "INSERT INTO object_mechanics (company_id, object_id, user_id, is_primary, created_at) VALUES "
-                "(?, ?, ?, 1, ?)",
-                {who.company_id, object, *mechanic, now_iso()});
-        }
-        tx.commit();
-        objects::announce(services, who.company_id, "maintenance_assignment", {{"objectId", object}});
-        return http::no_content();
-    });
+            const std::string object = call.param("id");
+            auto tx = services.db.transaction();
+            if (!objects::Register(services.db, who.company_id).has_object(object)) {
+                throw reason_error(ReasonCode::UnknownObject);
+            }
+            services.db.execute("DELETE FROM object_mechanics WHERE company_id = ? AND object_id = ?",
+                                {who.company_id, object});
+            if (mechanic) {
+                services.db.execute(
+                    "INSERT INTO object_mechanics (company_id, object_id, user_id, is_primary, created_at) "
+                    "VALUES "
+                    "(?, ?, ?, 1, ?)",
+                    {who.company_id, object, *mechanic, now_iso()});
+            }
+            tx.commit();
+            objects::announce(services, who.company_id, "maintenance_assignment", {{"objectId", object}});
+            return http::no_content();
+        });
 }
 
 }  // namespace velmo::maintenance

@@ -46,7 +46,9 @@ std::string date_text(std::int64_t day) {
     return buf;
 }
 
-std::int64_t first_day(int month) { return days_from_civil(month / 12, static_cast<unsigned>(month % 12 + 1), 1); }
+std::int64_t first_day(int month) {
+    return days_from_civil(month / 12, static_cast<unsigned>(month % 12 + 1), 1);
+}
 std::int64_t last_day(int month) { return first_day(month + 1) - 1; }
 
 int month_of_day(std::int64_t day) {

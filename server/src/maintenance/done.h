@@ -14,8 +14,8 @@ using DoneWorks = std::set<std::pair<std::string, std::string>>;
 
 // The areas that record works (maintenance records, inspections) tell the plan which works of a month
 // are done. A reader adds to `done` the works of the company's month `period` ("YYYY-MM") it knows done.
-using DoneReader = std::function<void(store::Database& db, const std::string& company_id, const std::string& period,
-                                      DoneWorks& done)>;
+using DoneReader = std::function<void(store::Database& db, const std::string& company_id,
+                                      const std::string& period, DoneWorks& done)>;
 
 // Registers a reader under a name; the same name again replaces it.
 void add_done_source(const std::string& name, DoneReader reader);

@@ -14,9 +14,12 @@ http::ApiError reason_error(ReasonCode code) {
         {422, "maintenance/before_today", "date must be not before today",
          "Перенос только вперед — не раньше сегодня."},
         {403, "maintenance/own_visit_only", "own visit only", "Только свой выезд"},
-        {403, "maintenance/date_only", "plan.own moves the date only", "Своим правом можно перенести только дату"},
-        {422, "maintenance/no_occurrence", "no occurrence in this period", "В этом месяце работ по плану нет"},
-        {400, "maintenance/one_object", "assets must belong to one object", "Лифты должны быть из одного дома"},
+        {403, "maintenance/date_only", "plan.own moves the date only",
+         "Своим правом можно перенести только дату"},
+        {422, "maintenance/no_occurrence", "no occurrence in this period",
+         "В этом месяце работ по плану нет"},
+        {400, "maintenance/one_object", "assets must belong to one object",
+         "Лифты должны быть из одного дома"},
         {400, "maintenance/object_mismatch", "assets must belong to the object",
          "Лифты должны относиться к этому дому"},
         {400, "maintenance/unknown_mechanic", "unknown mechanic", "Механик не найден"},
@@ -31,7 +34,9 @@ http::ApiError reason_error(ReasonCode code) {
 }
 
 http::ApiError invalid(const std::string& field, const std::string& reason) {
-    return {400, "request/invalid_field", "Проверьте введенные данные",
+    return {400,
+            "request/invalid_field",
+            "Проверьте введенные данные",
             {{"field", field}, {"error", "invalid " + field + ": " + reason}}};
 }
 

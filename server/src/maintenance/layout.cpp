@@ -62,7 +62,8 @@ std::vector<std::int64_t> place(const std::vector<Placeable>& lifts, const std::
                     const auto d = (preferred + step) % days.size();
                     if (left[d] >= size) day = d;
                 }
-                if (!day) placed_all = false;
+                if (!day)
+                    placed_all = false;
                 else {
                     left[*day] -= size;
                     chosen.push_back(days[*day]);
@@ -85,7 +86,8 @@ std::vector<std::int64_t> place(const std::vector<Placeable>& lifts, const std::
             }
         } else {
             quota = room;
-            for (int extra = count - total_room, d = 0; extra > 0; --extra, d = (d + 1) % day_count) ++quota[d];
+            for (int extra = count - total_room, d = 0; extra > 0; --extra, d = (d + 1) % day_count)
+                ++quota[d];
         }
         std::size_t d = 0;
         int used = 0;
@@ -128,7 +130,8 @@ LayoutResult lay_out(store::Database& db, const std::string& company_id, MonthPl
         lift.mechanic = mechanic ? std::to_string(*mechanic) : "";
         lift.object = works.front()->lift->object_id;
         lift.day = works.front()->day;
-        for (const auto* work : works) lift.fixed = lift.fixed || work->shifted || work->done || work->day < today;
+        for (const auto* work : works)
+            lift.fixed = lift.fixed || work->shifted || work->done || work->day < today;
         lifts.push_back(lift);
     }
     const auto placed = place(lifts, days, plan.settings().lifts_per_day);
@@ -152,7 +155,8 @@ LayoutResult lay_out(store::Database& db, const std::string& company_id, MonthPl
     }
     if (store) {
         db.execute(
-            "INSERT INTO maintenance_plan_months (company_id, period, laid_out_at, laid_out_by) VALUES (?, ?, ?, ?) "
+            "INSERT INTO maintenance_plan_months (company_id, period, laid_out_at, laid_out_by) VALUES (?, "
+            "?, ?, ?) "
             "ON CONFLICT (company_id, period) DO UPDATE SET laid_out_at = excluded.laid_out_at, "
             "laid_out_by = excluded.laid_out_by",
             {company_id, plan.period(), now, by_user > 0 ? store::Value(by_user) : store::Value(nullptr)});

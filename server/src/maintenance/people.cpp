@@ -20,12 +20,13 @@ std::vector<Person> performers(store::Database& db, const std::string& company_i
 
 bool is_performer(store::Database& db, const std::string& company_id, std::int64_t user_id) {
     return db
-        .query_one("SELECT 1 FROM memberships m JOIN users u ON u.id = m.user_id "
-                   "JOIN membership_roles mr ON mr.company_id = m.company_id AND mr.user_id = m.user_id "
-                   "JOIN roles r ON r.company_id = mr.company_id AND r.slug = mr.role_slug "
-                   "WHERE m.company_id = ? AND m.user_id = ? AND m.status = 'active' AND u.disabled = 0 "
-                   "AND r.is_performer = 1 LIMIT 1",
-                   {company_id, user_id})
+        .query_one(
+            "SELECT 1 FROM memberships m JOIN users u ON u.id = m.user_id "
+            "JOIN membership_roles mr ON mr.company_id = m.company_id AND mr.user_id = m.user_id "
+            "JOIN roles r ON r.company_id = mr.company_id AND r.slug = mr.role_slug "
+            "WHERE m.company_id = ? AND m.user_id = ? AND m.status = 'active' AND u.disabled = 0 "
+            "AND r.is_performer = 1 LIMIT 1",
+            {company_id, user_id})
         .has_value();
 }
 

@@ -20,31 +20,29 @@ std::vector<PlanLift> lifts_in_service(store::Database& db, const std::string& c
     for (const auto& row : db.query(
              "SELECT l.id, l.object_id, o.title, o.address, l.location, l.model_name, l.registration_number, "
              "l.capacity FROM lifts l JOIN objects o ON o.id = l.object_id AND o.company_id = l.company_id "
-             "WHERE l.company_id = ? AND l.decommissioned_at IS NULL ORDER BY o.position, o.id, l.position, l.id",
+             "WHERE l.company_id = ? AND l.decommissioned_at IS NULL ORDER BY o.position, o.id, l.position, "
+             "l.id",
              {company_id})) {
-        out.push_back({row.text(0), row.text(1), row.text(2), row.text(3), row.optional_text(4), row.optional_text(5),
-                       row.optional_text(6), row.integer(7)});
+        out.push_back({row.text(0), row.text(1), row.text(2), row.text(3), row.optional_text(4),
+                       row.optional_text(5), row.optional_text(6), row.integer(7)});
     }
     return out;
 }
 
-std::map<std::string, CycleRule> rules_for_month(store::Database& db, const std::string& company_id, int month) {
+std::map<std::string, CycleRule> rules_for_month(store::Database& db, const std::string& company_id,
+                                                 int month) {
     std::map<std::string, CycleRule> out;
     // Ascending by month, so the last change made from this month or before wins.
-    for (const auto& row :
-         db.query("SELECT lift_id, anchor_date, source, cycle_origin, avoid_weekend, effective_from "
-                  "FROM maintenance_cycles WHERE company_id = ? AND effective_from <= ? ORDER BY effective_from",
-                  {company_id, period_text(month)})) {
+    for (const auto& row : db.query(
+             "SELECT lift_id, anchor_date, source, cycle_origin, avoid_weekend, effective_from "
+             "FROM maintenance_cycles WHERE company_id = ? AND effective_from <= ? ORDER BY effective_from",
+             {company_id, period_text(month)})) {
         const auto anchor = row.text(1);
         const auto anchor_month = month_of(anchor);
         const auto anchor_day = day_of(anchor);
         if (!anchor_month || !anchor_day) continue;
-        out[row.text(0)] = {anchor,
-                            *anchor_month,
-                            civil_from_days(*anchor_day).day,
-                            row.text(2),
-                            row.optional_text(3),
-                            row.flag(4),
+        out[row.text(0)] = {anchor,      *anchor_month,        civil_from_days(*anchor_day).day,
+                            row.text(2), row.optional_text(3), row.flag(4),
                             row.text(5)};
     }
     return out;
@@ -71,7 +69,8 @@ PlanSettings load_settings(store::Database& db, const std::string& company_id) {
     return settings;
 }
 
-WorkWeek work_week(store::Database& db, const std::string& company_id, int month, const PlanSettings& settings) {
+WorkWeek work_week(store::Database& db, const std::string& company_id, int month,
+                   const PlanSettings& settings) {
     WorkWeek week;
     week.workdays = settings.workdays;
     week.calendar = workcal::kinds(db, company_id, date_text(first_day(month)), date_text(last_day(month)));
@@ -98,9 +97,10 @@ MonthPlan::MonthPlan(store::Database& db, std::string company_id, int month)
         std::optional<std::string> drop_reason;
     };
     std::map<std::pair<std::string, std::string>, Stored> stored;
-    for (const auto& row : db_.query("SELECT lift_id, produces, date, mechanic_id, mechanic_set, shifted, dropped, "
-                                     "drop_reason FROM maintenance_works WHERE company_id = ? AND period = ?",
-                                     {company_, period()})) {
+    for (const auto& row :
+         db_.query("SELECT lift_id, produces, date, mechanic_id, mechanic_set, shifted, dropped, "
+                   "drop_reason FROM maintenance_works WHERE company_id = ? AND period = ?",
+                   {company_, period()})) {
         stored[{row.text(0), row.text(1)}] = {
             row.optional_text(2), row.is_null(3) ? std::nullopt : std::optional<std::int64_t>(row.integer(3)),
             row.flag(4),          row.flag(5),

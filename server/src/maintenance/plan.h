@@ -95,8 +95,10 @@ class MonthPlan {
 // Lifts in service of the company, objects and lifts in company order.
 std::vector<PlanLift> lifts_in_service(store::Database& db, const std::string& company_id);
 // The rule in force in `month` for every lift that has one.
-std::map<std::string, CycleRule> rules_for_month(store::Database& db, const std::string& company_id, int month);
+std::map<std::string, CycleRule> rules_for_month(store::Database& db, const std::string& company_id,
+                                                 int month);
 PlanSettings load_settings(store::Database& db, const std::string& company_id);
-WorkWeek work_week(store::Database& db, const std::string& company_id, int month, const PlanSettings& settings);
+WorkWeek work_week(store::Database& db, const std::string& company_id, int month,
+                   const PlanSettings& settings);
 
 }  // namespace velmo::maintenance

@@ -23,8 +23,8 @@ json settings_view(store::Database& db, const std::string& company_id, std::int6
     const int month = month_of_day(today);
     months[period_text(month)] = nullptr;
     months[period_text(month + 1)] = nullptr;
-    for (const auto& row : db.query("SELECT period, laid_out_at FROM maintenance_plan_months WHERE company_id = ?",
-                                    {company_id})) {
+    for (const auto& row : db.query(
+             "SELECT period, laid_out_at FROM maintenance_plan_months WHERE company_id = ?", {company_id})) {
         months[row.text(0)] = row.text(1);
     }
     json list = json::array();
@@ -45,7 +45,8 @@ std::vector<std::pair<const char*, store::Value>> settings_changes(const json& b
         const auto it = body.find(field);
         if (it == body.end()) return;
         if (!it->is_number_integer() || it->get<std::int64_t>() < min || it->get<std::int64_t>() > max) {
-            throw invalid(field, "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+            throw invalid(
+                field, "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
         }
         out.emplace_back(column, it->get<std::int64_t>());
     };
@@ -73,7 +74,9 @@ std::vector<std::pair<const char*, store::Value>> settings_changes(const json& b
     return out;
 }
 
-void require_plan(Services& services, const http::Caller& who) { objects::require_any(services, who, {"maintenance.plan"}); }
+void require_plan(Services& services, const http::Caller& who) {
+    objects::require_any(services, who, {"maintenance.plan"});
+}
 
 }  // namespace
 
@@ -83,8 +86,10 @@ void add_plan_routes(http::Router& router, Services& services) {
         objects::require_any(services, who, {"maintenance.view", "maintenance.plan", "objects.list"});
         const auto query = call.query();
         std::optional<std::string> lift;
-        if (const auto it = query.find("assetId"); it != query.end() && !it->second.empty()) lift = it->second;
-        return http::json_response(regime(services.db, who.company_id, lift, company_today(services, who.company_id)));
+        if (const auto it = query.find("assetId"); it != query.end() && !it->second.empty())
+            lift = it->second;
+        return http::json_response(
+            regime(services.db, who.company_id, lift, company_today(services, who.company_id)));
     });
 
     for (const bool write : {false, true}) {
@@ -110,7 +115,8 @@ void add_plan_routes(http::Router& router, Services& services) {
     router.add("GET", "/maintenance/plan/settings", http::Access::Member, [&services](http::Call& call) {
         const auto& who = call.who();
         objects::require_any(services, who, {"maintenance.view", "maintenance.plan"});
-        return http::json_response(settings_view(services.db, who.company_id, company_today(services, who.company_id)));
+        return http::json_response(
+            settings_view(services.db, who.company_id, company_today(services, who.company_id)));
     });
 
     router.add("PUT", "/maintenance/plan/settings", http::Access::Member, [&services](http::Call& call) {
@@ -128,8 +134,10 @@ void add_plan_routes(http::Router& router, Services& services) {
                                 {value, now_iso(), who.company_id});
         }
         tx.commit();
-        if (!changes.empty()) objects::announce(services, who.company_id, "maintenance_settings", json::object());
-        return http::json_response(settings_view(services.db, who.company_id, company_today(services, who.company_id)));
+        if (!changes.empty())
+            objects::announce(services, who.company_id, "maintenance_settings", json::object());
+        return http::json_response(
+            settings_view(services.db, who.company_id, company_today(services, who.company_id)));
     });
 
     router.add("POST", "/maintenance/plan/layout", http::Access::Member, [&services](http::Call& call) {
@@ -167,7 +175,8 @@ void add_plan_routes(http::Router& router, Services& services) {
             listed.insert(person.id);
         }
         for (const auto& [id, lifts] : lifts_of) {
-            if (!listed.count(id)) counted.emplace_back(Person{id, plan.mechanic_name(id).value_or("")}, lifts.size());
+            if (!listed.count(id))
+                counted.emplace_back(Person{id, plan.mechanic_name(id).value_or("")}, lifts.size());
         }
         std::stable_sort(counted.begin(), counted.end(),
                          [](const auto& a, const auto& b) { return a.second > b.second; });

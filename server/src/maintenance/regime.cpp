@@ -18,7 +18,8 @@ std::vector<std::string> string_list(const json& value, const char* field) {
     if (!value.is_array()) throw invalid(field, "must be a list of ids");
     std::vector<std::string> out;
     for (const auto& item : value) {
-        if (!item.is_string() || item.get_ref<const std::string&>().empty()) throw invalid(field, "must be a list of ids");
+        if (!item.is_string() || item.get_ref<const std::string&>().empty())
+            throw invalid(field, "must be a list of ids");
         out.push_back(item.get<std::string>());
     }
     return out;
@@ -67,7 +68,8 @@ CycleChange read_cycle_change(store::Database& db, const std::string& company_id
     CycleChange change;
     const auto anchor = body.find("anchor");
     if (anchor == body.end() || !anchor->is_object()) throw invalid("anchor", "anchor is required");
-    if (anchor->value("mode", std::string("date")) != "date") throw invalid("anchor", "anchor mode must be date");
+    if (anchor->value("mode", std::string("date")) != "date")
+        throw invalid("anchor", "anchor mode must be date");
     const auto date = anchor->find("date");
     if (date == anchor->end() || !date->is_string() || !day_of(date->get<std::string>())) {
         throw invalid("anchor", "anchor date must be YYYY-MM-DD");
@@ -93,7 +95,8 @@ CycleChange read_cycle_change(store::Database& db, const std::string& company_id
     if (const auto rule = body.find("dayRule"); rule != body.end() && !rule->is_null()) {
         if (!rule->is_object()) throw invalid("dayRule", "dayRule must be an object");
         const auto avoid = rule->find("avoidWeekend");
-        if (avoid != rule->end() && !avoid->is_boolean()) throw invalid("dayRule", "avoidWeekend must be a boolean");
+        if (avoid != rule->end() && !avoid->is_boolean())
+            throw invalid("dayRule", "avoidWeekend must be a boolean");
         change.avoid_weekend = avoid == rule->end() || avoid->get<bool>();
     }
     change.effective_month = current_month;
@@ -118,9 +121,10 @@ CycleOutcome apply_cycle_change(store::Database& db, const std::string& company_
     CycleOutcome outcome;
     const auto in_force = rules_for_month(db, company_id, change.effective_month);
     std::set<std::string> with_later;
-    for (const auto& row : db.query("SELECT DISTINCT lift_id FROM maintenance_cycles WHERE company_id = ? AND "
-                                    "effective_from > ?",
-                                    {company_id, period_text(change.effective_month)})) {
+    for (const auto& row :
+         db.query("SELECT DISTINCT lift_id FROM maintenance_cycles WHERE company_id = ? AND "
+                  "effective_from > ?",
+                  {company_id, period_text(change.effective_month)})) {
         with_later.insert(row.text(0));
     }
     const std::string from = period_text(change.effective_month);
@@ -143,15 +147,17 @@ CycleOutcome apply_cycle_change(store::Database& db, const std::string& company_
         ++outcome.assets;
         if (!write) continue;
         // The change holds from its month on: later changes it replaces go.
-        db.execute("DELETE FROM maintenance_cycles WHERE company_id = ? AND lift_id = ? AND effective_from >= ?",
-                   {company_id, lift, from});
         db.execute(
-            "INSERT INTO maintenance_cycles (company_id, lift_id, effective_from, anchor_date, source, cycle_origin, "
+            "DELETE FROM maintenance_cycles WHERE company_id = ? AND lift_id = ? AND effective_from >= ?",
+            {company_id, lift, from});
+        db.execute(
+            "INSERT INTO maintenance_cycles (company_id, lift_id, effective_from, anchor_date, source, "
+            "cycle_origin, "
             "avoid_weekend, created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {company_id, lift, from, change.anchor_date, change.source,
              change.origin ? store::Value(*change.origin) : store::Value(nullptr),
-             std::int64_t{change.avoid_weekend ? 1 : 0}, by_user > 0 ? store::Value(by_user) : store::Value(nullptr),
-             now});
+             std::int64_t{change.avoid_weekend ? 1 : 0},
+             by_user > 0 ? store::Value(by_user) : store::Value(nullptr), now});
     }
     return outcome;
 }

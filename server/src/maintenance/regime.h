@@ -35,7 +35,7 @@ CycleOutcome apply_cycle_change(store::Database& db, const std::string& company_
                                 bool write, std::int64_t by_user);
 
 // GET /maintenance/regime's answer.
-nlohmann::json regime(store::Database& db, const std::string& company_id, const std::optional<std::string>& lift_id,
-                      std::int64_t today);
+nlohmann::json regime(store::Database& db, const std::string& company_id,
+                      const std::optional<std::string>& lift_id, std::int64_t today);
 
 }  // namespace velmo::maintenance

@@ -56,7 +56,8 @@ std::vector<std::string> asset_ids(const json& body) {
     std::vector<std::string> out;
     const auto scope = body.find("scope");
     const json* list = nullptr;
-    if (scope != body.end() && scope->is_object() && scope->contains("assetIds")) list = &(*scope)["assetIds"];
+    if (scope != body.end() && scope->is_object() && scope->contains("assetIds"))
+        list = &(*scope)["assetIds"];
     if (!list && body.contains("assetIds")) list = &body["assetIds"];
     if (list) {
         if (!list->is_array()) throw invalid("assetIds", "must be a list of ids");
@@ -73,7 +74,8 @@ std::vector<std::string> asset_ids(const json& body) {
     return out;
 }
 
-void require_company_lifts(Services& services, const std::string& company_id, const std::vector<std::string>& ids) {
+void require_company_lifts(Services& services, const std::string& company_id,
+                           const std::vector<std::string>& ids) {
     for (const auto& id : ids) {
         if (!services.db.query_one("SELECT 1 FROM lifts WHERE company_id = ? AND id = ?", {company_id, id})) {
             throw reason_error(ReasonCode::UnknownAsset);
@@ -87,11 +89,14 @@ int body_period(const json& body) {
     return period_param(period->get<std::string>());
 }
 
-void upsert_day(Services& services, const std::string& company_id, const std::string& period, const Work& work,
-                const std::string& date, bool drop, const std::optional<std::string>& reason) {
+void upsert_day(Services& services, const std::string& company_id, const std::string& period,
+                const Work& work, const std::string& date, bool drop,
+                const std::optional<std::string>& reason) {
     services.db.execute(
-        "INSERT INTO maintenance_works (company_id, lift_id, period, produces, date, shifted, dropped, drop_reason, "
-        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (company_id, period, lift_id, produces) DO UPDATE "
+        "INSERT INTO maintenance_works (company_id, lift_id, period, produces, date, shifted, dropped, "
+        "drop_reason, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (company_id, period, lift_id, produces) "
+        "DO UPDATE "
         "SET date = excluded.date, shifted = excluded.shifted, dropped = excluded.dropped, "
         "drop_reason = excluded.drop_reason, updated_at = excluded.updated_at",
         {company_id, work.lift->id, period, work.produces, date, std::int64_t{drop ? 0 : 1},
@@ -127,11 +132,14 @@ void add_schedule_routes(http::Router& router, Services& services) {
             picked.push_back(&work);
         }
         // Lift order is the company's order; works of one day keep it.
-        std::stable_sort(picked.begin(), picked.end(), [](const Work* a, const Work* b) { return a->day < b->day; });
+        std::stable_sort(picked.begin(), picked.end(),
+                         [](const Work* a, const Work* b) { return a->day < b->day; });
         json occurrences = json::array();
         json dropped = json::array();
-        for (const auto* work : picked) (work->dropped ? dropped : occurrences).push_back(occurrence_view(plan, *work));
-        return http::json_response({{"occurrences", std::move(occurrences)}, {"dropped", std::move(dropped)}});
+        for (const auto* work : picked)
+            (work->dropped ? dropped : occurrences).push_back(occurrence_view(plan, *work));
+        return http::json_response(
+            {{"occurrences", std::move(occurrences)}, {"dropped", std::move(dropped)}});
     });
 
     router.add("GET", "/maintenance/visits", http::Access::Member, [&services](http::Call& call) {
@@ -141,7 +149,8 @@ void add_schedule_routes(http::Router& router, Services& services) {
         const auto period = query.find("period");
         const int month = period_param(period == query.end() ? "" : period->second);
         std::optional<std::string> mechanic;
-        if (const auto it = query.find("mechanicId"); it != query.end() && !it->second.empty()) mechanic = it->second;
+        if (const auto it = query.find("mechanicId"); it != query.end() && !it->second.empty())
+            mechanic = it->second;
         if (!sees_all(services, who)) mechanic = std::to_string(who.user_id);
         const auto unassigned_only = query.find("unassigned");
         const bool only_unassigned = unassigned_only != query.end() &&
@@ -168,8 +177,8 @@ void add_schedule_routes(http::Router& router, Services& services) {
             if (mechanic && key != *mechanic) continue;
             if (only_unassigned && !key.empty()) continue;
             const auto name = mechanic_name(plan, work);
-            visits[{work.day, object_order[work.lift->object_id], name.is_string() ? name.get<std::string>() : "",
-                    key}]
+            visits[{work.day, object_order[work.lift->object_id],
+                    name.is_string() ? name.get<std::string>() : "", key}]
                 .push_back(&work);
         }
         json list = json::array();
@@ -200,12 +209,10 @@ void add_schedule_routes(http::Router& router, Services& services) {
                             {"works", std::move(visit_works)}});
         }
         const auto count = list.size();
-        return http::json_response({{"visits", std::move(list)},
-                                    {"counts",
-                                     {{"unassigned", unassigned.size()},
-                                      {"done", done},
-                                      {"works", works},
-                                      {"visits", count}}}});
+        return http::json_response(
+            {{"visits", std::move(list)},
+             {"counts",
+              {{"unassigned", unassigned.size()}, {"done", done}, {"works", works}, {"visits", count}}}});
     });
 
     router.add("POST", "/maintenance/schedule/shift", http::Access::Member, [&services](http::Call& call) {
@@ -233,7 +240,8 @@ void add_schedule_routes(http::Router& router, Services& services) {
         std::int64_t target = 0;
         if (!drop) {
             const auto to = body.find("shiftedTo");
-            const auto day = to != body.end() && to->is_string() ? day_of(to->get<std::string>()) : std::nullopt;
+            const auto day =
+                to != body.end() && to->is_string() ? day_of(to->get<std::string>()) : std::nullopt;
             if (!day) throw invalid("shiftedTo", "must be YYYY-MM-DD");
             target = *day;
             if (month_of_day(target) != month) throw reason_error(ReasonCode::OutsideMonth);
@@ -251,7 +259,8 @@ void add_schedule_routes(http::Router& router, Services& services) {
         if (!all) {
             for (const auto& id : ids) {
                 const auto it = by_key.find({id, produces});
-                if (it != by_key.end() && mechanic_key(*it->second) != me) throw reason_error(ReasonCode::OwnVisitOnly);
+                if (it != by_key.end() && mechanic_key(*it->second) != me)
+                    throw reason_error(ReasonCode::OwnVisitOnly);
             }
         }
         json results = json::array();
@@ -274,10 +283,12 @@ void add_schedule_routes(http::Router& router, Services& services) {
             if (!drop && produces == "maintenance") {
                 const auto inspection = by_key.find({id, "inspection"});
                 if (inspection != by_key.end() && !inspection->second->done && !inspection->second->dropped) {
-                    upsert_day(services, who.company_id, plan.period(), *inspection->second, date, false, reason);
+                    upsert_day(services, who.company_id, plan.period(), *inspection->second, date, false,
+                               reason);
                 }
             }
-            results.push_back(drop ? json{{"assetId", id}, {"dropped", true}} : json{{"assetId", id}, {"date", date}});
+            results.push_back(drop ? json{{"assetId", id}, {"dropped", true}}
+                                   : json{{"assetId", id}, {"date", date}});
         }
         tx.commit();
         objects::announce(services, who.company_id, "maintenance_plan", {{"period", plan.period()}});
@@ -309,9 +320,10 @@ void add_schedule_routes(http::Router& router, Services& services) {
         require_company_lifts(services, who.company_id, ids);
         std::set<std::string> objects_of;
         for (const auto& id : ids) {
-            objects_of.insert(
-                services.db.query_one("SELECT object_id FROM lifts WHERE company_id = ? AND id = ?", {who.company_id, id})
-                    ->text(0));
+            objects_of.insert(services.db
+                                  .query_one("SELECT object_id FROM lifts WHERE company_id = ? AND id = ?",
+                                             {who.company_id, id})
+                                  ->text(0));
         }
         if (objects_of.size() > 1) throw reason_error(ReasonCode::OneObject);
         if (object && *objects_of.begin() != *object) throw reason_error(ReasonCode::ObjectMismatch);
@@ -322,9 +334,12 @@ void add_schedule_routes(http::Router& router, Services& services) {
         for (const auto& work : plan.works()) {
             if (!wanted.count(work.lift->id) || work.done) continue;
             services.db.execute(
-                "INSERT INTO maintenance_works (company_id, lift_id, period, produces, mechanic_id, mechanic_set, "
-                "updated_at) VALUES (?, ?, ?, ?, ?, 1, ?) ON CONFLICT (company_id, period, lift_id, produces) DO "
-                "UPDATE SET mechanic_id = excluded.mechanic_id, mechanic_set = 1, updated_at = excluded.updated_at",
+                "INSERT INTO maintenance_works (company_id, lift_id, period, produces, mechanic_id, "
+                "mechanic_set, "
+                "updated_at) VALUES (?, ?, ?, ?, ?, 1, ?) ON CONFLICT (company_id, period, lift_id, "
+                "produces) DO "
+                "UPDATE SET mechanic_id = excluded.mechanic_id, mechanic_set = 1, updated_at = "
+                "excluded.updated_at",
                 {who.company_id, work.lift->id, plan.period(), work.produces, *mechanic, now_iso()});
             assigned.insert(work.lift->id);
         }

@@ -21,7 +21,8 @@ void add_cycle(store::Database& db, const std::string& company_id, const std::st
                const std::string& effective_from, const std::string& anchor_date, const char* source,
                const char* origin) {
     db.execute(
-        "INSERT OR REPLACE INTO maintenance_cycles (company_id, lift_id, effective_from, anchor_date, source, "
+        "INSERT OR REPLACE INTO maintenance_cycles (company_id, lift_id, effective_from, anchor_date, "
+        "source, "
         "cycle_origin, avoid_weekend, created_at) VALUES (?, ?, ?, ?, ?, ?, 1, ?)",
         {company_id, lift_id, effective_from, anchor_date, std::string(source),
          origin ? store::Value(std::string(origin)) : store::Value(nullptr), now_iso()});
@@ -36,8 +37,9 @@ void seed_demo(const app::SeedContext& seed) {
     for (const auto& object :
          db.query("SELECT id FROM objects WHERE company_id = ? ORDER BY position", {company})) {
         std::vector<std::string> ids;
-        for (const auto& lift : db.query("SELECT id FROM lifts WHERE company_id = ? AND object_id = ? ORDER BY position",
-                                         {company, object.text(0)})) {
+        for (const auto& lift :
+             db.query("SELECT id FROM lifts WHERE company_id = ? AND object_id = ? ORDER BY position",
+                      {company, object.text(0)})) {
             ids.push_back(lift.text(0));
         }
         lifts.push_back(ids);
@@ -55,13 +57,15 @@ void seed_demo(const app::SeedContext& seed) {
 
     // Anchors spread over the year, so this month holds every kind of work.
     auto house = [&](std::size_t object, int months_back, unsigned day) {
-        for (const auto& lift : lifts[object]) add_cycle(db, company, lift, year_ago, anchor(month - months_back, day), "house");
+        for (const auto& lift : lifts[object])
+            add_cycle(db, company, lift, year_ago, anchor(month - months_back, day), "house");
     };
     house(0, 11, 10);  // the yearly maintenance this month
     house(2, 8, 1);    // a quarterly one
     house(4, 7, 12);   // the decommissioned lift there stays out of the plan
     // Mixed: five lifts by the house, one by its own contract date, one without a cycle.
-    for (std::size_t i = 0; i < 5; ++i) add_cycle(db, company, lifts[1][i], year_ago, anchor(month - 5, 5), "house");
+    for (std::size_t i = 0; i < 5; ++i)
+        add_cycle(db, company, lifts[1][i], year_ago, anchor(month - 5, 5), "house");
     add_cycle(db, company, lifts[1][5], year_ago, anchor(month - 2, 18), "lift", "contract");
     // The second lift of the business centre has no cycle either.
     add_cycle(db, company, lifts[3][0], year_ago, anchor(month - 3, 20), "house");
@@ -93,9 +97,10 @@ void seed_demo(const app::SeedContext& seed) {
     if (from && to) {
         for (const auto& work : plan.works()) {
             if (work.lift->object_id != plan.lift(lifts[0][0])->object_id || work.day != from) continue;
-            db.execute("UPDATE maintenance_works SET date = ?, shifted = 1 WHERE company_id = ? AND period = ? AND "
-                       "lift_id = ? AND produces = ?",
-                       {date_text(to), company, plan.period(), work.lift->id, work.produces});
+            db.execute(
+                "UPDATE maintenance_works SET date = ?, shifted = 1 WHERE company_id = ? AND period = ? AND "
+                "lift_id = ? AND produces = ?",
+                {date_text(to), company, plan.period(), work.lift->id, work.produces});
         }
     }
     tx.commit();

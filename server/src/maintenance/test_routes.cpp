@@ -25,9 +25,11 @@ void add_test_routes(http::Router& router, Services& services) {
         const auto lift_count = body.value("lifts", std::int64_t{2000});
         const auto mechanic_count = body.value("mechanics", std::int64_t{20});
         if (lift_count < 1 || lift_count > 20'000) throw http::errors::invalid_field("lifts", "1 to 20000");
-        if (mechanic_count < 1 || mechanic_count > 500) throw http::errors::invalid_field("mechanics", "1 to 500");
+        if (mechanic_count < 1 || mechanic_count > 500)
+            throw http::errors::invalid_field("mechanics", "1 to 500");
         accounts::Directory directory(services.db);
-        if (directory.company_name(company)) throw http::ApiError(409, "companies/exists", "Компания уже есть.");
+        if (directory.company_name(company))
+            throw http::ApiError(409, "companies/exists", "Компания уже есть.");
 
         auto& db = services.db;
         const std::string hash = accounts::hash_password(password);
@@ -38,8 +40,9 @@ void add_test_routes(http::Router& router, Services& services) {
         directory.accept_pdn(company, planner);
         std::vector<std::int64_t> mechanics;
         for (std::int64_t i = 0; i < mechanic_count; ++i) {
-            const auto id = directory.create_user("mech" + std::to_string(i + 1) + "@" + company + ".velmo.test",
-                                                  "Механик " + std::to_string(i + 1), hash);
+            const auto id =
+                directory.create_user("mech" + std::to_string(i + 1) + "@" + company + ".velmo.test",
+                                      "Механик " + std::to_string(i + 1), hash);
             directory.add_member(company, id, {"mechanic"});
             mechanics.push_back(id);
         }
@@ -51,25 +54,29 @@ void add_test_routes(http::Router& router, Services& services) {
         for (std::int64_t i = 0; i < lift_count; ++i) {
             if (i % 5 == 0) {
                 object = new_uuid();
-                db.execute("INSERT INTO objects (id, company_id, title, address, position, created_at, updated_at) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                           {object, company, "Дом " + std::to_string(objects + 1),
-                            "ул. Генерируемая, " + std::to_string(objects + 1), objects, now, now});
-                db.execute("INSERT INTO object_mechanics (company_id, object_id, user_id, is_primary, created_at) "
-                           "VALUES (?, ?, ?, 1, ?)",
-                           {company, object, mechanics[static_cast<std::size_t>(objects % mechanic_count)], now});
+                db.execute(
+                    "INSERT INTO objects (id, company_id, title, address, position, created_at, updated_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    {object, company, "Дом " + std::to_string(objects + 1),
+                     "ул. Генерируемая, " + std::to_string(objects + 1), objects, now, now});
+                db.execute(
+                    "INSERT INTO object_mechanics (company_id, object_id, user_id, is_primary, created_at) "
+                    "VALUES (?, ?, ?, 1, ?)",
+                    {company, object, mechanics[static_cast<std::size_t>(objects % mechanic_count)], now});
                 ++objects;
             }
             const std::string lift = new_uuid();
-            db.execute("INSERT INTO lifts (id, company_id, object_id, location, position, created_at, updated_at) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                       {lift, company, object, "Подъезд " + std::to_string(i % 5 + 1), i % 5, now, now});
+            db.execute(
+                "INSERT INTO lifts (id, company_id, object_id, location, position, created_at, updated_at) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                {lift, company, object, "Подъезд " + std::to_string(i % 5 + 1), i % 5, now, now});
             add_cycle(db, company, lift, period_text(month - 12),
                       date_text(first_day(month - static_cast<int>(objects % 12)) + (i % 28)), "fleet");
         }
-        db.execute("INSERT INTO maintenance_plan_settings (company_id, lifts_per_day, configured, updated_at) "
-                   "VALUES (?, 5, 1, ?)",
-                   {company, now});
+        db.execute(
+            "INSERT INTO maintenance_plan_settings (company_id, lifts_per_day, configured, updated_at) "
+            "VALUES (?, 5, 1, ?)",
+            {company, now});
         const int year = civil_from_days(today).year;
         workcal::fill_national_days(db, company, year, year + 1);
         tx.commit();

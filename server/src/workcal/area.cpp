@@ -28,7 +28,9 @@ CREATE TABLE workcal_days (
 }
 
 http::ApiError bad_range(const char* field) {
-    return {400, "request/invalid_field", "Проверьте период календаря.",
+    return {400,
+            "request/invalid_field",
+            "Проверьте период календаря.",
             {{"field", field}, {"error", std::string("invalid ") + field}}};
 }
 
@@ -42,14 +44,16 @@ void add_routes(http::Router& router, Services& services) {
         if (to == query.end() || !is_date(to->second)) throw bad_range("to");
         // Dates of one fixed width compare as text; a range over a year and a month is no calendar view.
         if (to->second < from->second) throw bad_range("to");
-        const auto start = std::stoi(from->second.substr(0, 4)) * 372 + std::stoi(from->second.substr(5, 2)) * 31;
+        const auto start =
+            std::stoi(from->second.substr(0, 4)) * 372 + std::stoi(from->second.substr(5, 2)) * 31;
         const auto end = std::stoi(to->second.substr(0, 4)) * 372 + std::stoi(to->second.substr(5, 2)) * 31;
         if (end - start > 13 * 31) throw bad_range("to");
         nlohmann::json list = nlohmann::json::array();
         for (const auto& day : days(services.db, who.company_id, from->second, to->second)) {
-            list.push_back({{"date", day.date},
-                            {"kind", day.kind},
-                            {"title", day.title.empty() ? nlohmann::json(nullptr) : nlohmann::json(day.title)}});
+            list.push_back(
+                {{"date", day.date},
+                 {"kind", day.kind},
+                 {"title", day.title.empty() ? nlohmann::json(nullptr) : nlohmann::json(day.title)}});
         }
         return http::json_response({{"days", std::move(list)}});
     });

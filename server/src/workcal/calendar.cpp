@@ -26,11 +26,20 @@ struct Holiday {
 };
 
 constexpr Holiday kHolidays[] = {
-    {1, 1, "Новогодние каникулы"}, {1, 2, "Новогодние каникулы"}, {1, 3, "Новогодние каникулы"},
-    {1, 4, "Новогодние каникулы"}, {1, 5, "Новогодние каникулы"}, {1, 6, "Новогодние каникулы"},
-    {1, 7, "Рождество Христово"},  {1, 8, "Новогодние каникулы"}, {2, 23, "День защитника Отечества"},
-    {3, 8, "Международный женский день"}, {5, 1, "Праздник Весны и Труда"}, {5, 9, "День Победы"},
-    {6, 12, "День России"},        {11, 4, "День народного единства"},
+    {1, 1, "Новогодние каникулы"},
+    {1, 2, "Новогодние каникулы"},
+    {1, 3, "Новогодние каникулы"},
+    {1, 4, "Новогодние каникулы"},
+    {1, 5, "Новогодние каникулы"},
+    {1, 6, "Новогодние каникулы"},
+    {1, 7, "Рождество Христово"},
+    {1, 8, "Новогодние каникулы"},
+    {2, 23, "День защитника Отечества"},
+    {3, 8, "Международный женский день"},
+    {5, 1, "Праздник Весны и Труда"},
+    {5, 9, "День Победы"},
+    {6, 12, "День России"},
+    {11, 4, "День народного единства"},
 };
 
 }  // namespace
@@ -38,16 +47,17 @@ constexpr Holiday kHolidays[] = {
 std::vector<Day> days(store::Database& db, const std::string& company_id, const std::string& from,
                       const std::string& to) {
     std::vector<Day> out;
-    for (const auto& row : db.query("SELECT date, kind, title FROM workcal_days WHERE company_id = ? AND date >= ? "
-                                    "AND date <= ? ORDER BY date",
-                                    {company_id, from, to})) {
+    for (const auto& row :
+         db.query("SELECT date, kind, title FROM workcal_days WHERE company_id = ? AND date >= ? "
+                  "AND date <= ? ORDER BY date",
+                  {company_id, from, to})) {
         out.push_back({row.text(0), row.text(1), row.text(2)});
     }
     return out;
 }
 
-std::map<std::string, std::string> kinds(store::Database& db, const std::string& company_id, const std::string& from,
-                                         const std::string& to) {
+std::map<std::string, std::string> kinds(store::Database& db, const std::string& company_id,
+                                         const std::string& from, const std::string& to) {
     std::map<std::string, std::string> out;
     for (auto& day : days(db, company_id, from, to)) out.emplace(std::move(day.date), std::move(day.kind));
     return out;
@@ -61,7 +71,8 @@ std::vector<Day> national_days(int year) {
         holidays.insert(day);
         out[day] = {date_text(day), "holiday", holiday.title};
     }
-    // A holiday on a weekend gives the next free weekday off; the New Year break is moved by decree, not here.
+    // A holiday on a weekend gives the next free weekday off; the New Year break is moved by decree, not
+    // here.
     for (const auto& holiday : kHolidays) {
         if (holiday.month == 1) continue;
         const auto day = days_from_civil(year, holiday.month, holiday.day);
@@ -89,8 +100,9 @@ void fill_national_days(store::Database& db, const std::string& company_id, int 
     auto tx = db.transaction();
     for (int year = first_year; year <= last_year; ++year) {
         for (const auto& day : national_days(year)) {
-            db.execute("INSERT OR IGNORE INTO workcal_days (company_id, date, kind, title) VALUES (?, ?, ?, ?)",
-                       {company_id, day.date, day.kind, day.title});
+            db.execute(
+                "INSERT OR IGNORE INTO workcal_days (company_id, date, kind, title) VALUES (?, ?, ?, ?)",
+                {company_id, day.date, day.kind, day.title});
         }
     }
     tx.commit();

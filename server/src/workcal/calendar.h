@@ -19,8 +19,8 @@ struct Day {
 std::vector<Day> days(store::Database& db, const std::string& company_id, const std::string& from,
                       const std::string& to);
 // The same as date -> kind.
-std::map<std::string, std::string> kinds(store::Database& db, const std::string& company_id, const std::string& from,
-                                         const std::string& to);
+std::map<std::string, std::string> kinds(store::Database& db, const std::string& company_id,
+                                         const std::string& from, const std::string& to);
 
 // The national calendar of a year: the public holidays, a weekday off for each holiday outside the
 // New Year break that falls on a weekend, and the shortened working day before a holiday.

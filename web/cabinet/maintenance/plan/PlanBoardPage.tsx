@@ -13,7 +13,6 @@ import {
   toast,
 } from '../../../core/ui';
 import { countLabel, pluralForm } from '../../../core/ui/plural';
-import { cabinetRoutes } from '../../routes';
 import { objectsApi } from '../objects';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { periodHeading } from '../shared/maintenanceKinds';
@@ -26,20 +25,19 @@ import { liftWords, mechanicWords, visitWords } from '../shared/words';
 import {
   boardMetrics,
   cellCounts,
-  cellText,
-  cellTone,
   dayPositions,
   initialDay,
-  isOverdue,
   listRows,
   mechanicRows,
   noMechanic,
   shownDays,
   type ListState,
 } from './boardModel';
+import { BoardGrid } from './BoardGrid';
 import { HandOverDialog } from './HandOverDialog';
+import { VisitItem } from './VisitItem';
 import { MoveVisitDialog } from './MoveVisitDialog';
-import { addMonths, firstDay, isoDay, lastDay, longDayLabel, periodOf, shortDayLabel } from './planDates';
+import { addMonths, firstDay, isoDay, lastDay, longDayLabel, periodOf } from './planDates';
 import { WorkSectionTabs } from './WorkSectionTabs';
 import styles from './plan.module.css';
 
@@ -264,67 +262,15 @@ function PlanBoard() {
               <a href="/cabinet/work/setup/#houses">Назначить механиков</a>
             </p>
           )}
-          <div className={styles.gridWrap}>
-            <table className={styles.grid} aria-label="Выезды по механикам и дням">
-              <thead>
-                <tr>
-                  <th scope="col">Механик</th>
-                  {days.map((day) => (
-                    <th key={day} scope="col">
-                      <button
-                        type="button"
-                        className={cx(styles.gridButton, day === today && styles.today)}
-                        aria-pressed={
-                          mode === 'day' && selection.day === day && selection.mechanicId === null
-                        }
-                        title={longDayLabel(day)}
-                        onClick={() => select(day, null)}
-                      >
-                        {Number(day.slice(8, 10))}
-                      </button>
-                    </th>
-                  ))}
-                </tr>
-              </thead>
-              <tbody>
-                {mechanics.map((mechanic) => (
-                  <tr key={mechanic.id || 'none'}>
-                    <th scope="row">
-                      {mechanic.name} <span className={styles.muted}>{mechanic.lifts}</span>
-                    </th>
-                    {days.map((day) => {
-                      const lifts = cells.get(`${mechanic.id}|${day}`) ?? 0;
-                      const tone = cellTone(lifts, norm, mechanic.id === noMechanic);
-                      const title =
-                        `${longDayLabel(day)} · ${mechanic.name} · ${countLabel(lifts, liftWords)}` +
-                        (tone === 'over' ? ' · Сверх нормы' : '');
-                      return (
-                        <td key={day} className={styles[tone]}>
-                          <button
-                            type="button"
-                            className={styles.gridButton}
-                            title={title}
-                            aria-label={title}
-                            aria-pressed={
-                              mode === 'day' && selection.day === day && selection.mechanicId === mechanic.id
-                            }
-                            onClick={() => select(day, mechanic.id)}
-                          >
-                            {cellText(lifts, tone)}
-                          </button>
-                        </td>
-                      );
-                    })}
-                  </tr>
-                ))}
-              </tbody>
-            </table>
-          </div>
-          <p className={styles.legend}>
-            <span className={styles.legendNorm}>в норме</span>
-            <span className={styles.legendOver}>сверх нормы</span>
-            <em>Выбор ячейки открывает состав выездов ниже</em>
-          </p>
+          <BoardGrid
+            days={days}
+            mechanics={mechanics}
+            cells={cells}
+            norm={norm}
+            today={today}
+            selected={mode === 'day' ? selection : null}
+            onSelect={select}
+          />
           <section aria-label="Выезды" className={styles.fields} style={{ maxWidth: 'none' }}>
             <div className={styles.toolbar}>
               <Tabs
@@ -452,91 +398,5 @@ function Metric({ label, value, note }: { label: string; value: number; note: st
       <span className={styles.metricValue}>{value}</span>
       <span className={cx(styles.muted, styles.small)}>{note}</span>
     </div>
-  );
-}
-
-const liftStatus = (done: boolean, works: readonly { done: boolean }[]) =>
-  done ? 'Выполнено' : works.some((w) => w.done) ? 'Частично выполнено' : 'Запланировано';
-
-function VisitItem({
-  row,
-  today,
-  position,
-  open,
-  canAssign,
-  onToggle,
-  onMove,
-  onHand,
-}: {
-  row: VisitRow;
-  today: string;
-  position: { index: number; count: number } | undefined;
-  open: boolean;
-  canAssign: boolean;
-  onToggle(): void;
-  onMove(): void;
-  onHand(): void;
-}) {
-  const status =
-    row.state === 'done'
-      ? 'Выполнено'
-      : isOverdue(row, today)
-        ? 'Срок выезда прошел'
-        : row.state === 'part'
-          ? 'Частично выполнено'
-          : 'Запланировано';
-  const under = row.shifted
-    ? 'Перенесено'
-    : position && position.count > 1
-      ? `День ${position.index} из ${position.count}`
-      : '';
-  return (
-    <li className={styles.visit} aria-label={`${shortDayLabel(row.date)} ${row.title}`}>
-      <button type="button" className={styles.visitHead} aria-expanded={open} onClick={onToggle}>
-        <span>
-          <span className={styles.rowTitle}>{shortDayLabel(row.date)}</span>
-          {under && <span className={cx(styles.muted, styles.small)}> {under}</span>}
-        </span>
-        <span className={styles.rowMain}>
-          <span className={styles.rowTitle}>{row.title}</span>
-          <span className={cx(styles.muted, styles.small)}>{row.address}</span>
-          <span className={cx(styles.muted, styles.small)}>
-            {row.mechanicId === noMechanic ? 'Без механика' : row.visit.mechanicName || 'Механик'} ·{' '}
-            {countLabel(row.lifts.length, liftWords)} · Выполнено {row.doneLifts}
-          </span>
-        </span>
-        <span>{status}</span>
-      </button>
-      {open && (
-        <div className={styles.visitBody}>
-          <h4 className={styles.sectionTitle}>Оборудование и работы</h4>
-          <ul className={styles.list}>
-            {row.lifts.map((lift) => (
-              <li key={lift.assetId} className={styles.row}>
-                <a href={cabinetRoutes.objectLift(row.objectId, lift.assetId)}>{lift.label}</a>
-                <span className={styles.muted}>{lift.worksLabel}</span>
-                <span>{liftStatus(lift.done, lift.works)}</span>
-              </li>
-            ))}
-          </ul>
-          {row.state !== 'done' && (
-            <div className={styles.actions}>
-              <span className={styles.muted}>
-                Действие относится к этому выезду: {countLabel(row.lifts.length, liftWords)},{' '}
-                {shortDayLabel(row.date)}.
-              </span>
-              <Button size="s" variant="secondary" onClick={onMove}>
-                Перенести
-              </Button>
-              {canAssign && (
-                <Button size="s" variant="secondary" onClick={onHand}>
-                  Передать механику
-                </Button>
-              )}
-            </div>
-          )}
-        </div>
-      )}
-    </li>
   );
 }

@@ -92,6 +92,7 @@ std::vector<Day> national_days(int year) {
     const auto eve = days_from_civil(year, 12, 31);
     if (iso_weekday(eve) < 6 && !out.count(eve)) out[eve] = {date_text(eve), "short", "Предпраздничный день"};
     std::vector<Day> list;
+    list.reserve(out.size());
     for (auto& [_, day] : out) list.push_back(std::move(day));
     return list;
 }

@@ -245,7 +245,22 @@ TEST_F(TicketsTest, TicketsThatLeaveAPersonsViewComeBackAsDeletedIds) {
     EXPECT_EQ(ids(disp["tickets"]), (std::set<std::string>{reassigned["id"], others["id"]}));
     EXPECT_EQ(std::set<std::string>(disp["deletedIds"].begin(), disp["deletedIds"].end()),
               (std::set<std::string>{deleted["id"], made_proposed["id"]}));
-    // And mechanic2 gains it, with nothing deleted that he never saw.
+    // A dispatcher who becomes a mechanic loses every ticket that is not his with his old cursor.
+    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/memberships",
+                               {{"login", "dispatcher@demo.velmo.test"}, {"company", "demo"}, {"roles", {"mechanic"}}})
+                  .status,
+              200);
+    const auto narrowed = sync(dispatcher, disp["serverTime"]);
+    std::set<std::string> kept = ids(narrowed["tickets"]);
+    std::set<std::string> dropped(narrowed["deletedIds"].begin(), narrowed["deletedIds"].end());
+    std::set<std::string> own;
+    for (const auto& t : everything) {
+        if (t["creatorId"] == user_id(dispatcher) && t["id"] != deleted["id"] && t["id"] != made_proposed["id"]) own.insert(t["id"]);
+    }
+    EXPECT_EQ(kept, own);
+    for (const auto& t : everything) EXPECT_TRUE(kept.contains(t["id"]) || dropped.contains(t["id"])) << t["id"];
+    for (const auto& id : kept) EXPECT_FALSE(dropped.contains(id));
+
     const auto gone = client.get("/api/v1/tickets/" + deleted["id"].get<std::string>(), admin.access);
     EXPECT_EQ(gone.status, 404);
     EXPECT_EQ(gone.json()["code"], "tickets/not_found");

@@ -488,10 +488,12 @@ TEST_F(TicketsTest, AttachmentsAreOnlyTheCompanysOwnFileKeys) {
     EXPECT_EQ(get_json("/tickets/" + id, mechanic1)["completionReportMediaUrls"], json::array({own}));
 }
 
-TEST_F(TicketsTest, ChangesAreAnnouncedAndKeepTheirLift) {
+TEST_F(TicketsTest, ChangesAreAnnouncedAndHoldTheirLift) {
     auto socket = LiveClient::connect(server.port(), {"bearer", mechanic2.access});
     ASSERT_NE(socket, nullptr);
     const auto place = object_with_lift(dispatcher);
+    const std::string object_path = "/objects/" + place["objectId"].get<std::string>();
+    const auto working = get_json(object_path, dispatcher)["workingLiftsCount"].get<int>();
     ASSERT_EQ(call("POST", "/tickets", creation(place, kNewId), dispatcher).status, 201);
     bool announced = false;
     for (int i = 0; i < 5 && !announced; ++i) {
@@ -502,6 +504,11 @@ TEST_F(TicketsTest, ChangesAreAnnouncedAndKeepTheirLift) {
                     parsed["payload"]["id"] == kNewId;
     }
     EXPECT_TRUE(announced);
+
+    // A stopped lift does not count as working until it is started again.
+    EXPECT_EQ(get_json(object_path, dispatcher)["workingLiftsCount"], working - 1);
+    patch(kNewId, {{"resolutionTime", "2026-01-01T10:00:00Z"}}, dispatcher);
+    EXPECT_EQ(get_json(object_path, dispatcher)["workingLiftsCount"], working);
 
     const auto refused = client.request("DELETE", "/api/v1/lifts/" + place["liftId"].get<std::string>(), "",
                                         {{"Authorization", "Bearer " + admin.access}});

@@ -6,6 +6,7 @@
 #include "objects/area.h"
 #include "signin/area.h"
 #include "testing/area.h"
+#include "tickets/area.h"
 #include "updates/area.h"
 #include "workcal/area.h"
 
@@ -25,6 +26,7 @@ std::vector<Area> areas(const AreaContext& context) {
         objects::area(context),
         workcal::area(context),
         maintenance::area(context),
+        tickets::area(context),
         testing::area(context),
     };
     // clang-format on

@@ -29,7 +29,12 @@ constexpr const char* kObjectSelect =
     "SELECT o.id, o.title, o.address, o.images, o.videos, o.buildings_count, o.entrances_count, o.lat, o.lon, "
     "o.city_id, o.district_id, o.house_guid, o.geo_precision, o.created_at, o.updated_at, o.scene_blueprint, "
     "(SELECT COUNT(*) FROM lifts l WHERE l.object_id = o.id), "
-    "(SELECT COUNT(*) FROM lifts l WHERE l.object_id = o.id AND l.decommissioned_at IS NULL) "
+    "(SELECT COUNT(*) FROM lifts l WHERE l.object_id = o.id AND l.decommissioned_at IS NULL), "
+    // Lifts in service held by an open stop ticket: stopped or people stuck, not yet started again.
+    "(SELECT COUNT(DISTINCT t.lift_id) FROM tickets t JOIN lifts l ON l.id = t.lift_id "
+    "WHERE t.company_id = o.company_id AND l.object_id = o.id AND l.decommissioned_at IS NULL "
+    "AND t.ticket_type IN ('stopped', 'stuck') AND t.status IN ('new', 'in_progress', 'waiting') "
+    "AND t.resolution_time IS NULL AND t.deleted_at IS NULL AND t.rejected_at IS NULL) "
     "FROM objects o WHERE o.company_id = ?";
 
 constexpr const char* kRoomSelect =
@@ -96,8 +101,8 @@ json Register::object_view(const store::Row& row, bool with_blueprint) {
                  {"videos", stored_json(row, 4, json::array())},
                  {"liftsCount", row.integer(16)},
                  {"liftsOnlyCount", in_service},
-                 // A lift in service works unless an open stop ticket holds it; tickets will subtract theirs.
-                 {"workingLiftsCount", in_service},
+                 // A lift in service works unless an open stop ticket holds it.
+                 {"workingLiftsCount", in_service - row.integer(18)},
                  {"buildingsCount", row.integer(5)},
                  {"entrancesCount", row.integer(6)},
                  {"lat", optional_real(row, 7)},

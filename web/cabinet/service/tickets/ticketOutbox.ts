@@ -25,8 +25,8 @@ export interface OutboxStorage {
   get(key: string): string | null;
   set(key: string, value: string): boolean;
   remove(key: string): void;
-  /** Calls back with a key another tab changed and its new value. */
-  onChange(listener: (key: string | null, value: string | null) => void): () => void;
+  /** Calls back with a key another tab changed. */
+  onChange(listener: (key: string | null) => void): () => void;
 }
 
 export interface OutboxUser {
@@ -266,9 +266,12 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     entry?.state === 'failed' && (entry.failureStatus === 400 || entry.failureStatus === 422);
 
   /** Another tab changed the stored list: adopt its new entries, let go of those it removed. */
-  function onStorage(key: string | null, value: string | null) {
+  function onStorage(key: string | null) {
     if (loadedFor === null || key !== outboxKey(loadedFor)) return;
-    const stored = new Map(parseEntries(value).map((e) => [e.id, e]));
+    // The event's value may be older than what is stored by now, and this tab's own change may be
+    // waiting to be written: write it, then read what is there.
+    if (persistQueued) persistNow();
+    const stored = new Map(parseEntries(deps.storage.get(key)).map((e) => [e.id, e]));
     for (const entry of stored.values()) {
       if (!entries.has(entry.id) && !dropped.has(entry.id)) adopt(entry);
     }

@@ -35,7 +35,7 @@ export const ticketOutbox = createTicketOutbox({
     remove: localStore.remove,
     onChange(listener) {
       if (typeof window === 'undefined') return () => {};
-      const handler = (event: StorageEvent) => listener(event.key, event.newValue);
+      const handler = (event: StorageEvent) => listener(event.key);
       window.addEventListener('storage', handler);
       return () => window.removeEventListener('storage', handler);
     },

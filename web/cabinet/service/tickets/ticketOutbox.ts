@@ -129,6 +129,8 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
   /** Raised on every load: answers to sends of an earlier load are ignored. */
   let loadGeneration = 0;
   let backoffTimer: ReturnType<typeof setTimeout> | null = null;
+  /** Entries whose POST this tab has in flight. */
+  const sendingHere = new Set<string>();
 
   const localStateOf = (entry: OutboxEntry): LocalState =>
     entry.state === 'failed' ? { state: 'failed', error: entry.error || unsentText } : { state: 'sending' };
@@ -218,14 +220,17 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     persist();
     const generation = loadGeneration;
     let ticket: Ticket;
+    sendingHere.add(id);
     try {
       ticket = await deps.createWithId(id, entry.payload);
     } catch (error) {
+      sendingHere.delete(id);
       const current = entries.get(id);
       if (generation !== loadGeneration || !current) return;
       fail(current, statusOf(error), error);
       return;
     }
+    sendingHere.delete(id);
     if (generation !== loadGeneration) return;
     drop(id);
     persist();
@@ -273,7 +278,10 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     if (persistQueued) persistNow();
     const stored = new Map(parseEntries(deps.storage.get(key)).map((e) => [e.id, e]));
     for (const entry of stored.values()) {
-      if (!entries.has(entry.id) && !dropped.has(entry.id)) adopt(entry);
+      const held = entries.get(entry.id);
+      if (!held && !dropped.has(entry.id)) adopt(entry);
+      // Another tab's send that failed or went back to the queue: show what that tab knows.
+      else if (held && !sendingHere.has(entry.id) && held.state !== entry.state) adopt(entry);
     }
     for (const id of [...entries.keys()]) {
       if (stored.has(id)) continue;

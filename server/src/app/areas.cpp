@@ -5,6 +5,7 @@
 #include "objects/area.h"
 #include "signin/area.h"
 #include "testing/area.h"
+#include "tickets/area.h"
 #include "updates/area.h"
 
 namespace velmo::app {
@@ -21,6 +22,7 @@ std::vector<Area> areas(const AreaContext& context) {
         updates::area(context),
         cabinet::area(context),
         objects::area(context),
+        tickets::area(context),
         testing::area(context),
     };
     // clang-format on

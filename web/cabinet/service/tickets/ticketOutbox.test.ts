@@ -165,7 +165,7 @@ describe('ticket outbox', () => {
     // The last 503 came after the server had in fact stored it.
     serverHas = id;
     tab.store.startAndSync();
-    await vi.advanceTimersByTimeAsync(0);
+    await vi.advanceTimersByTimeAsync(100);
     expect(tab.outbox.entry(id)).toBeUndefined();
     expect(storage.data.has(key)).toBe(false);
 

@@ -56,6 +56,7 @@ export const unsentText = 'Не отправлено.';
 export const notEditableText = 'Сначала проверьте результат отправки заявки.';
 /** A ticket fails at this many 5xx answers in a row. */
 export const serverErrorLimit = 3;
+export const progressWriteDelayMs = 100;
 
 export const outboxBackoffMs = (count: number) => Math.min(1000 * 2 ** count, 60_000);
 
@@ -150,20 +151,30 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     store.addLocal(entry.preview, localStateOf(entry));
   }
 
-  let persistQueued = false;
+  let persistSoon = false;
+  let persistTimer: ReturnType<typeof setTimeout> | null = null;
+  const persistPending = () => persistSoon || persistTimer !== null;
 
-  /** Changes of one task are written together: a flush of a thousand entries is one write, not a thousand. */
-  function persist() {
-    if (persistQueued) return;
-    persistQueued = true;
-    queueMicrotask(() => {
-      persistQueued = false;
-      persistNow();
-    });
+  /**
+   * What the person did (queue, retry, fix, discard) is written before the task ends; the progress of
+   * sends is written a moment later, so a thousand answers cost a few writes, not a thousand. A lost
+   * progress write only means a repeat, which the id makes harmless.
+   */
+  function persist(urgent = true) {
+    if (urgent) {
+      if (persistSoon) return;
+      persistSoon = true;
+      queueMicrotask(persistNow);
+    } else if (persistTimer === null) {
+      persistTimer = setTimeout(persistNow, progressWriteDelayMs);
+    }
   }
 
   /** Stored list merged with this tab's: re-read first, so another tab's new entries survive. */
   function persistNow() {
+    persistSoon = false;
+    if (persistTimer !== null) clearTimeout(persistTimer);
+    persistTimer = null;
     if (loadedFor === null || loadedFor !== deps.persistedSession()) return;
     const key = outboxKey(loadedFor);
     for (const entry of parseEntries(deps.storage.get(key))) {
@@ -175,6 +186,7 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
 
   function load(session: string | null) {
     loadGeneration++;
+    persistNow();
     cancelBackoff();
     entries = new Map();
     dropped = new Set();
@@ -213,11 +225,11 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     if (!store.isLocal(id)) {
       // Deleted by the user, or a sync already brought the server's copy.
       drop(id);
-      persist();
+      persist(false);
       return;
     }
     set({ ...entry, state: 'sending' });
-    persist();
+    persist(false);
     const generation = loadGeneration;
     let ticket: Ticket;
     sendingHere.add(id);
@@ -233,7 +245,7 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     sendingHere.delete(id);
     if (generation !== loadGeneration) return;
     drop(id);
-    persist();
+    persist(false);
     store.confirm(id, ticket);
   }
 
@@ -241,17 +253,17 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     if (status === 0 || status === 408 || status === 429) {
       const waits = entry.waits + 1;
       set({ ...entry, state: 'queued', waits });
-      persist();
+      persist(false);
       scheduleFlush(outboxBackoffMs(waits));
     } else if (status >= 500 && entry.serverErrors + 1 < serverErrorLimit) {
       const serverErrors = entry.serverErrors + 1;
       set({ ...entry, state: 'queued', serverErrors });
-      persist();
+      persist(false);
       scheduleFlush(outboxBackoffMs(serverErrors));
     } else {
       const text = error instanceof Error && error.message ? error.message : createFailedText;
       set({ ...entry, state: 'failed', error: text, failureStatus: status });
-      persist();
+      persist(false);
       store.setLocalState(entry.id, { state: 'failed', error: text });
     }
   }
@@ -275,7 +287,7 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
     if (loadedFor === null || key !== outboxKey(loadedFor)) return;
     // The event's value may be older than what is stored by now, and this tab's own change may be
     // waiting to be written: write it, then read what is there.
-    if (persistQueued) persistNow();
+    if (persistPending()) persistNow();
     const stored = new Map(parseEntries(deps.storage.get(key)).map((e) => [e.id, e]));
     for (const entry of stored.values()) {
       const held = entries.get(entry.id);
@@ -300,9 +312,14 @@ export function createTicketOutbox(deps: TicketOutboxDeps) {
         changed = true;
       }
     }
-    if (changed) persist();
+    if (changed) persist(false);
   });
   deps.storage.onChange(onStorage);
+  if (typeof window !== 'undefined') {
+    window.addEventListener('pagehide', () => {
+      if (persistPending()) persistNow();
+    });
+  }
   deps.onReconnect(flush);
 
   return {

@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "common/clock.h"
 #include "http/json.h"
 #include "objects/fields.h"
 #include "store/database.h"
@@ -44,7 +45,10 @@ void add_read_routes(http::Router& router, Services& services) {
         std::string where = listed_clause(viewer, params);
         if (const auto before = query.find("before"); before != query.end() && !before->second.empty()) {
             const auto bar = before->second.find('|');
-            const std::string at = before->second.substr(0, bar);
+            // Stored moments are fixed-width text; any other form of an instant is brought to it first.
+            const auto millis = parse_iso_instant(before->second.substr(0, bar));
+            if (!millis) throw objects::invalid("before", "before must be an ISO instant or a cursor", "Некорректный курсор.");
+            const std::string at = iso_instant(*millis);
             if (bar == std::string::npos) {
                 where += " AND created_at < ?";
                 params.emplace_back(at);

@@ -58,6 +58,9 @@ json sync_page(Book& book, const Viewer& viewer, const std::optional<std::string
     if (since && !since->empty()) cursor = parse_cursor(*since);
     // Read before the tickets: every change numbered up to here is already committed when they are read.
     const auto [stream, last_seq] = book.position();
+    // The person's view was narrowed since the cursor (a new role): the tickets outside it go, whenever
+    // they last changed, since a merge would keep them.
+    const bool narrowed_since = cursor && cursor->stream == stream && cursor->scope == "all" && viewer.narrowed;
     if (cursor && (cursor->stream != stream || cursor->scope != scope_of(viewer) || cursor->seq > last_seq)) {
         cursor.reset();
     }
@@ -77,6 +80,11 @@ json sync_page(Book& book, const Viewer& viewer, const std::optional<std::string
     const std::int64_t last_examined = rows.empty() ? 0 : rows.back().change_seq;
     std::vector<Ticket> visible;
     json deleted = json::array();
+    if (narrowed_since) {
+        for (const auto& row : book.select("", {}, "ORDER BY change_seq")) {
+            if (!viewer.sees_listed(row)) deleted.push_back(row.id);
+        }
+    }
     for (auto& row : rows) {
         if (viewer.sees_listed(row)) {
             visible.push_back(std::move(row));

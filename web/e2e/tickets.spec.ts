@@ -304,6 +304,11 @@ test.describe('tickets: store, outbox and sync', () => {
     for (const ticket of theirs)
       await expect(number(card(page, ticket.id))).toHaveText(`№ ${ticket.shortId}`);
     await expect(page.getByText('Не отправлена')).toHaveCount(0);
+    const them = await account(request, otherCompany);
+    const theirEntry = `${them.userId}:${them.company}|tickets`;
+    await expect
+      .poll(() => page.evaluate(readCacheEntry, theirEntry), { timeout: 10_000 })
+      .toBe(theirs.length);
 
     const own = await account(request, dispatcher);
     await probe.evaluate(
@@ -315,6 +320,13 @@ test.describe('tickets: store, outbox and sync', () => {
     await expect(page.getByTestId('ticket-card')).toHaveCount((await listOf(request, dispatcher)).length + 1);
     await card(page, unsent).getByRole('button', { name: 'Удалить' }).click();
     await expect(card(page, unsent)).toHaveCount(0);
+
+    // Signing the other account out deletes what was cached for it.
+    await probe.evaluate(
+      (id) => window.ticketProbe.sessionStore.removeAccount(id),
+      `${them.userId}:${them.company}`,
+    );
+    await expect.poll(() => page.evaluate(readCacheEntry, theirEntry)).toBeUndefined();
   });
 
   test('a ticket reassigned away from mechanic1 leaves his list', async ({ page, request }) => {

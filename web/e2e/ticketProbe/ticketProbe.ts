@@ -14,6 +14,8 @@ export interface TicketProbe {
   ticketsCache: typeof ticketsCache;
   /** Loads the rights and starts the store: sync, live events, cache. */
   start(): Promise<void>;
+  /** Only the rights (the store syncs only when they allow it). */
+  loadRights(): Promise<void>;
   /** Queues tickets as the signed-in user; returns their ids. */
   create(payloads: TicketPayload[]): string[];
 }
@@ -34,6 +36,7 @@ window.ticketProbe = {
     await capabilitiesStore.load();
     ticketStore.start();
   },
+  loadRights: () => capabilitiesStore.load(),
   create(payloads) {
     const user = sessionStore.snapshot().user;
     return payloads.map((payload) =>

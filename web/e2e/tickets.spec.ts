@@ -33,6 +33,8 @@ const unique = (what: string) =>
 
 test.describe('tickets: store, outbox and sync', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  // Back-off waits of a few seconds are part of several tests; a busy machine stretches them.
+  test.describe.configure({ timeout: 60_000 });
 
   let server: RunningServer;
   let webDir: string;

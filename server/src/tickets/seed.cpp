@@ -75,7 +75,11 @@ class Seeder {
                  "COALESCE(NULLIF(l.location, ''), NULLIF(l.model_name, '')), "
                  "COALESCE(NULLIF(l.factory_number, ''), NULLIF(l.registration_number, '')), l.entrance "
                  "FROM objects o JOIN lifts l ON l.object_id = o.id AND l.company_id = o.company_id "
-                 "WHERE o.company_id = ? AND l.decommissioned_at IS NULL ORDER BY o.position, l.position",
+                 "WHERE o.company_id = ? AND l.decommissioned_at IS NULL "
+                 // Tickets go to the later half of each building's lifts: the others stay free of them, so
+                 // deleting a lift can still be tried on the demo data.
+                 "AND l.position >= (SELECT COUNT(*) FROM lifts m WHERE m.object_id = o.id) / 2 "
+                 "ORDER BY o.position, l.position",
                  {company_})) {
             out.push_back({row.text(0), row.text(1), row.text(2), row.optional_text(3), row.optional_text(4),
                            row.optional_text(5)});

@@ -208,13 +208,25 @@ test.describe('tickets: store, outbox and sync', () => {
       (method, path) => (refusing && method === 'POST' && path === '/api/v1/tickets' ? 503 : undefined),
     );
     try {
-      await openCabinet(page, dispatcher, proxy.baseUrl);
+      // One tab sends, so the answers it counts are exactly the proxy's (a second tab may send too).
+      await signInToCabinet(page, proxy.baseUrl, dispatcher);
       const probe = await openProbe(context, proxy.baseUrl);
       const description = unique('Три отказа');
       const [id] = await create(probe, [payload(description)]);
-      await expect(number(card(page, id))).toHaveText('Не отправлена', { timeout: 15_000 });
+      await expect
+        .poll(
+          () => probe.evaluate((ticketId) => window.ticketProbe.ticketOutbox.entry(ticketId)?.state, id),
+          {
+            timeout: 15_000,
+          },
+        )
+        .toBe('failed');
+      expect(proxy.refused).toEqual(Array(3).fill('POST /api/v1/tickets'));
+
+      // The cabinet opened now finds it failed in the stored outbox.
+      await page.goto(`${proxy.baseUrl}/cabinet/tickets/`);
+      await expect(number(card(page, id))).toHaveText('Не отправлена');
       await expect(card(page, id).getByRole('alert')).toHaveText('Ошибка запроса (503)');
-      expect(proxy.refused).toHaveLength(3);
       await expect(card(page, id).getByRole('button', { name: 'Исправить' })).toHaveCount(0);
 
       refusing = false;

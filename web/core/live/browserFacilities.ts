@@ -1,5 +1,6 @@
 // The browser facilities the live channel needs, read when used: some browsers and embedded web
 // views lack the lock manager or broadcast channels, and tests put fakes in their place.
+import { newRequestKey } from '../api/requestKey';
 
 export interface LockOptionsLike {
   mode?: 'exclusive' | 'shared';
@@ -51,15 +52,11 @@ export function post(channel: BroadcastChannelLike | null, message: unknown): vo
   }
 }
 
-/** A random id: a UUID where the browser makes them, else time and random digits in base 36. */
+/** A random id: a version 4 UUID; only a browser without any random source gets time and digits. */
 export function randomId(prefix = 's'): string {
-  const crypto = (globalThis as { crypto?: { randomUUID?: () => string } }).crypto;
-  if (typeof crypto?.randomUUID === 'function') {
-    try {
-      return crypto.randomUUID();
-    } catch {
-      // not in a secure context: fall through
-    }
+  try {
+    return newRequestKey();
+  } catch {
+    return `${prefix}${Date.now().toString(36)}${Math.random().toString(36).slice(2, 10)}`;
   }
-  return `${prefix}${Date.now().toString(36)}${Math.random().toString(36).slice(2, 10)}`;
 }

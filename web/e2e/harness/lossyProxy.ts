@@ -6,6 +6,8 @@ export interface LossyProxy {
   seen: string[];
   /** The requests whose answer was dropped. */
   dropped: string[];
+  /** The requests the proxy answered itself. */
+  refused: string[];
   stop(): Promise<void>;
 }
 
@@ -17,13 +19,24 @@ export interface LossyProxy {
 export async function startLossyProxy(
   target: string,
   drop: (method: string, path: string) => boolean,
+  /** A status to answer in the server's place (the request never reaches it), or undefined to pass. */
+  refuse: (method: string, path: string) => number | undefined = () => undefined,
 ): Promise<LossyProxy> {
   const upstream = new URL(target);
   const seen: string[] = [];
   const dropped: string[] = [];
+  const refused: string[] = [];
   const server = createServer((req, res) => {
     const line = `${req.method} ${new URL(req.url ?? '/', 'http://x').pathname}`;
     seen.push(line);
+    const refusal = refuse(req.method ?? 'GET', new URL(req.url ?? '/', 'http://x').pathname);
+    if (refusal !== undefined) {
+      refused.push(line);
+      req.resume();
+      res.writeHead(refusal, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+      res.end(JSON.stringify({ code: 'proxy/refused', error: 'refused by the test proxy', message: '' }));
+      return;
+    }
     const lose = drop(req.method ?? 'GET', new URL(req.url ?? '/', 'http://x').pathname);
     const out = forward(
       {
@@ -54,6 +67,7 @@ export async function startLossyProxy(
     baseUrl: `http://127.0.0.1:${port}`,
     seen,
     dropped,
+    refused,
     stop: () =>
       new Promise((ok) => {
         server.closeAllConnections();

@@ -9,13 +9,17 @@ import react from '@vitejs/plugin-react';
  * temp folder, the way the export is built (same-origin API), so a local Service API can serve it
  * with `--web`.
  */
-export async function buildProbe(folder = 'probe'): Promise<{ dir: string; remove(): void }> {
-  const dir = mkdtempSync(join(tmpdir(), 'velmo-probe-'));
+export async function buildProbe(
+  folder = 'probe',
+  /** Where the page is served from, and the folder to write it to (a fresh temp folder unless given). */
+  place: { base?: string; outDir?: string } = {},
+): Promise<{ dir: string; remove(): void }> {
+  const dir = place.outDir ?? mkdtempSync(join(tmpdir(), 'velmo-probe-'));
   await build({
     configFile: false,
     logLevel: 'warn',
     root: resolve(import.meta.dirname, '..', folder),
-    base: '/',
+    base: place.base ?? '/',
     plugins: [react()],
     define: { 'import.meta.env.VITE_API_ORIGIN': JSON.stringify('') },
     build: { outDir: dir, emptyOutDir: true, sourcemap: false },

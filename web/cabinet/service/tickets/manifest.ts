@@ -1,12 +1,18 @@
 // Service tickets. The list, history, proposed tickets and a ticket are one workspace page.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
+import { ticketsApi } from './ticketsApi';
 
 const ticketsWorkspace = 'tickets';
 
 export const ticketsArea = defineArea({
   name: 'tickets',
   pages: [
-    { path: '/cabinet/tickets/', title: 'Заявки', instance: ticketsWorkspace },
+    {
+      path: '/cabinet/tickets/',
+      title: 'Заявки',
+      // Its own page until the workspace of list, history and ticket is built.
+      load: () => import('./TicketsPage'),
+    },
     { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace },
     { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace },
     { path: '/cabinet/tickets/view/', title: 'Заявки', instance: ticketsWorkspace },
@@ -25,6 +31,7 @@ export const ticketsArea = defineArea({
     },
   ],
   rights: [{ prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' }],
+  api: { ticketsApi },
   routes: {
     tickets: () => '/cabinet/tickets/',
     ticketCreate: () => '/cabinet/tickets/create/',

@@ -3,7 +3,9 @@
 #include "cabinet/area.h"
 #include "files/area.h"
 #include "objects/area.h"
+#include "registration/area.h"
 #include "signin/area.h"
+#include "team/area.h"
 #include "testing/area.h"
 #include "updates/area.h"
 
@@ -21,6 +23,8 @@ std::vector<Area> areas(const AreaContext& context) {
         updates::area(context),
         cabinet::area(context),
         objects::area(context),
+        team::area(context),
+        registration::area(context),
         testing::area(context),
     };
     // clang-format on

@@ -153,7 +153,8 @@ TEST_F(RegistrationTest, ACompanyIsCreatedOnceForItsInnWithRequisitesOfThatInnOn
     // Requisites looked up for another INN are refused by the server itself.
     body["requisites"] = nlohmann::json::parse(client.get("/api/v1/auth/company/requisites?inn=5408000020").body);
     EXPECT_EQ(error_of("/auth/create-company", body, 400), "selfserve/requisites_invalid");
-    EXPECT_EQ(error_of("/auth/create-company", company_body(owner, "2310000035"), 400), "selfserve/company_liquidated");
+    EXPECT_EQ(error_of("/auth/create-company", company_body(owner, "2310000035"), 400), "selfserve/inn_required")
+        << "a liquidated company";
     EXPECT_EQ(error_of("/auth/create-company", company_body(owner, "6164000011"), 409), "selfserve/company_exists")
         << "the demo company's INN";
     EXPECT_EQ(error_of("/auth/create-company", company_body(owner, "77140000170"), 400), "selfserve/inn_required");

@@ -203,7 +203,8 @@ void add_company_routes(http::Router& router, Services& services, const signin::
             if (!requisites || (*requisites)["inn"] != inn) throw requisites_invalid();
         }
         if (const auto known = requisites_by_inn(inn); known && (*known)["status"] == "LIQUIDATED") {
-            throw http::ApiError(400, "selfserve/company_liquidated", "Деятельность прекращена. Проверьте ИНН.");
+            // The INN names a company that no longer exists.
+            throw http::ApiError(400, "selfserve/inn_required", "Деятельность прекращена. Проверьте ИНН.");
         }
         if (services.db.query_one("SELECT 1 FROM registered_companies WHERE inn = ?", {inn})) {
             throw http::ApiError(409, "selfserve/company_exists",

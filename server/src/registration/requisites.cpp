@@ -38,7 +38,8 @@ constexpr std::array<Entry, 4> kRegister{{
 }};
 
 bool all_digits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -52,14 +53,14 @@ std::optional<nlohmann::json> requisites_by_inn(const std::string& inn) {
             return *text ? nlohmann::json(text) : nlohmann::json(nullptr);
         };
         return nlohmann::json{{"inn", e.inn},
-                               {"legal_name", e.legal_name},
-                               {"short_name", e.short_name},
-                               {"kpp", optional(e.kpp)},
-                               {"ogrn", e.ogrn},
-                               {"legal_address", optional(e.legal_address)},
-                               {"director_full_name", e.director},
-                               {"director_post", optional(e.post)},
-                               {"status", e.status}};
+                              {"legal_name", e.legal_name},
+                              {"short_name", e.short_name},
+                              {"kpp", optional(e.kpp)},
+                              {"ogrn", e.ogrn},
+                              {"legal_address", optional(e.legal_address)},
+                              {"director_full_name", e.director},
+                              {"director_post", optional(e.post)},
+                              {"status", e.status}};
     }
     return std::nullopt;
 }
@@ -75,10 +76,10 @@ std::optional<nlohmann::json> clean_requisites(const nlohmann::json& given) {
         if (!is_clean_utf8(value) || utf8_length(value) > max) return std::nullopt;
         return value.empty() ? nlohmann::json(nullptr) : nlohmann::json(value);
     };
-    for (const auto& [field, max] : {std::pair{"inn", 12}, std::pair{"legal_name", 500},
-                                     std::pair{"short_name", 300}, std::pair{"kpp", 9}, std::pair{"ogrn", 15},
-                                     std::pair{"legal_address", 500}, std::pair{"director_full_name", 200},
-                                     std::pair{"director_post", 200}, std::pair{"status", 40}}) {
+    for (const auto& [field, max] :
+         {std::pair{"inn", 12}, std::pair{"legal_name", 500}, std::pair{"short_name", 300},
+          std::pair{"kpp", 9}, std::pair{"ogrn", 15}, std::pair{"legal_address", 500},
+          std::pair{"director_full_name", 200}, std::pair{"director_post", 200}, std::pair{"status", 40}}) {
         const auto value = text(field, static_cast<std::size_t>(max));
         if (!value) return std::nullopt;
         out[field] = *value;

@@ -31,7 +31,8 @@ constexpr int kCompaniesPerClientPerDay = 5;
 constexpr std::int64_t kDaySeconds = 24 * 3600;
 
 http::ApiError feature_unavailable() {
-    return {501, "auth/feature_unavailable", "Регистрация сейчас недоступна. Доступ выдает администратор компании."};
+    return {501, "auth/feature_unavailable",
+            "Регистрация сейчас недоступна. Доступ выдает администратор компании."};
 }
 http::ApiError too_many_requests() {
     return {429, "auth/too_many_requests", "Слишком много запросов. Повторите позже."};
@@ -68,8 +69,8 @@ void refuse_weak(const std::string& password, const std::string& login) {
 }
 
 // Checks an e-mailed code; wrong codes of one address add up (the sign-in page counts the same key).
-void require_code(signin::Throttle& throttle, EmailCodes& codes, const std::string& email, const std::string& code,
-                  bool spend) {
+void require_code(signin::Throttle& throttle, EmailCodes& codes, const std::string& email,
+                  const std::string& code, bool spend) {
     const std::string key = "code-check:" + email;
     if (throttle.blocked(key)) throw account_locked();
     switch (codes.check(email, code, spend)) {
@@ -77,10 +78,12 @@ void require_code(signin::Throttle& throttle, EmailCodes& codes, const std::stri
             throttle.clear(key);
             return;
         case EmailCodes::Check::Wrong:
-            if (!throttle.fail(key, kCodeFailures, kCodeFailureWindowSeconds, kLockSeconds)) throw account_locked();
+            if (!throttle.fail(key, kCodeFailures, kCodeFailureWindowSeconds, kLockSeconds))
+                throw account_locked();
             throw invalid_code();
         case EmailCodes::Check::TooManyTries:
-            throw http::ApiError(429, "auth/too_many_attempts", "Слишком много попыток. Запросите новый код.");
+            throw http::ApiError(429, "auth/too_many_attempts",
+                                 "Слишком много попыток. Запросите новый код.");
         case EmailCodes::Check::Missing:
             break;
     }
@@ -91,8 +94,8 @@ std::string device_of(const http::Call& call) { return std::string(call.request.
 
 // The person behind the kept credentials of a company creation: a login and password, or an e-mail and the
 // code it received (also one a sign-in already spent when it found no company).
-accounts::User credentials_owner(Services& services, const signin::SigninConfig& config, signin::Throttle& throttle,
-                                 const nlohmann::json& body) {
+accounts::User credentials_owner(Services& services, const signin::SigninConfig& config,
+                                 signin::Throttle& throttle, const nlohmann::json& body) {
     accounts::Directory directory(services.db);
     const http::ApiError wrong(401, "auth/invalid_credentials", "Неверный логин или пароль.");
     if (const auto login_given = http::optional_string(body, "login")) {
@@ -120,32 +123,36 @@ accounts::User credentials_owner(Services& services, const signin::SigninConfig&
 
 void add_register_routes(http::Router& router, Services& services, const signin::SigninConfig& config) {
     // Tells whether an address already has an account, so it is limited per client and per address.
-    router.add("POST", "/auth/register/check-email", http::Access::Public, [&services, &config](http::Call& call) {
-        if (!config.email_registration) throw feature_unavailable();
-        const std::string email = signin::required_email(http::json_body(call.request));
-        signin::Throttle throttle(services.db);
-        if (!throttle.hit("register-check-client:" + call.request.remote, 20, 600, 600) ||
-            !throttle.hit("register-check:" + email, 5, 600, 600)) {
-            throw too_many_requests();
-        }
-        if (accounts::Directory(services.db).user_by_login(email)) {
-            throw http::ApiError(409, "auth/email_taken", "Аккаунт с этой почтой уже существует. Перейдите ко входу.");
-        }
-        return http::no_content();
-    });
+    router.add("POST", "/auth/register/check-email", http::Access::Public,
+               [&services, &config](http::Call& call) {
+                   if (!config.email_registration) throw feature_unavailable();
+                   const std::string email = signin::required_email(http::json_body(call.request));
+                   signin::Throttle throttle(services.db);
+                   if (!throttle.hit("register-check-client:" + call.request.remote, 20, 600, 600) ||
+                       !throttle.hit("register-check:" + email, 5, 600, 600)) {
+                       throw too_many_requests();
+                   }
+                   if (accounts::Directory(services.db).user_by_login(email)) {
+                       throw http::ApiError(409, "auth/email_taken",
+                                            "Аккаунт с этой почтой уже существует. Перейдите ко входу.");
+                   }
+                   return http::no_content();
+               });
 
-    router.add("POST", "/auth/register/send-code", http::Access::Public, [&services, &config](http::Call& call) {
-        if (!config.email_registration) throw feature_unavailable();
-        const std::string email = signin::required_email(http::json_body(call.request));
-        signin::Throttle throttle(services.db);
-        signin::limit_code_requests(throttle, email, call.request.remote);
-        const std::string code = EmailCodes(services.db, config.key).issue(email);
-        services.outbox.write("signup_code", email, "Код подтверждения почты в Velmo",
-                              "Ваш код для регистрации в Velmo: " + code +
-                                  "\n\nКод действует 10 минут. Если вы не регистрировались в Velmo, ничего не "
-                                  "делайте.");
-        return http::no_content();
-    });
+    router.add("POST", "/auth/register/send-code", http::Access::Public,
+               [&services, &config](http::Call& call) {
+                   if (!config.email_registration) throw feature_unavailable();
+                   const std::string email = signin::required_email(http::json_body(call.request));
+                   signin::Throttle throttle(services.db);
+                   signin::limit_code_requests(throttle, email, call.request.remote);
+                   const std::string code = EmailCodes(services.db, config.key).issue(email);
+                   services.outbox.write(
+                       "signup_code", email, "Код подтверждения почты в Velmo",
+                       "Ваш код для регистрации в Velmo: " + code +
+                           "\n\nКод действует 10 минут. Если вы не регистрировались в Velmo, ничего не "
+                           "делайте.");
+                   return http::no_content();
+               });
 
     router.add("POST", "/auth/register", http::Access::Public, [&services, &config](http::Call& call) {
         if (!config.email_registration) throw feature_unavailable();
@@ -157,7 +164,8 @@ void add_register_routes(http::Router& router, Services& services, const signin:
         refuse_weak(password, email);
         accounts::Directory directory(services.db);
         if (directory.user_by_login(email)) {
-            throw http::ApiError(409, "auth/email_taken", "Аккаунт с этой почтой уже существует. Перейдите ко входу.");
+            throw http::ApiError(409, "auth/email_taken",
+                                 "Аккаунт с этой почтой уже существует. Перейдите ко входу.");
         }
         signin::Throttle throttle(services.db);
         EmailCodes codes(services.db, config.key);
@@ -168,21 +176,22 @@ void add_register_routes(http::Router& router, Services& services, const signin:
 }
 
 void add_company_routes(http::Router& router, Services& services, const signin::SigninConfig& config) {
-    router.add("GET", "/auth/company/requisites", http::Access::Public, [&services, &config](http::Call& call) {
-        if (!config.company_creation) throw feature_unavailable();
-        const auto query = call.query();
-        const auto inn_it = query.find("inn");
-        const std::string inn = inn_it == query.end() ? "" : std::string(trim(inn_it->second));
-        if (!inn_shaped(inn)) throw inn_required();
-        if (!signin::Throttle(services.db).hit("requisites-client:" + call.request.remote, 60, 600, 600))
-            throw too_many_requests();
-        const auto found = requisites_by_inn(inn);
-        if (!found) {
-            throw http::errors::not_found("selfserve/requisites_not_found",
-                                          "Не удалось найти реквизиты. Данные можно заполнить вручную.");
-        }
-        return http::json_response(*found);
-    });
+    router.add(
+        "GET", "/auth/company/requisites", http::Access::Public, [&services, &config](http::Call& call) {
+            if (!config.company_creation) throw feature_unavailable();
+            const auto query = call.query();
+            const auto inn_it = query.find("inn");
+            const std::string inn = inn_it == query.end() ? "" : std::string(trim(inn_it->second));
+            if (!inn_shaped(inn)) throw inn_required();
+            if (!signin::Throttle(services.db).hit("requisites-client:" + call.request.remote, 60, 600, 600))
+                throw too_many_requests();
+            const auto found = requisites_by_inn(inn);
+            if (!found) {
+                throw http::errors::not_found("selfserve/requisites_not_found",
+                                              "Не удалось найти реквизиты. Данные можно заполнить вручную.");
+            }
+            return http::json_response(*found);
+        });
 
     router.add("POST", "/auth/create-company", http::Access::Public, [&services, &config](http::Call& call) {
         if (!config.company_creation) throw feature_unavailable();
@@ -214,15 +223,18 @@ void add_company_routes(http::Router& router, Services& services, const signin::
         signin::Throttle throttle(services.db);
         const auto user = credentials_owner(services, config, throttle, body);
         if (user.disabled) {
-            throw http::ApiError(403, "auth/account_disabled", "Аккаунт отключен. Обратитесь к администратору компании.");
+            throw http::ApiError(403, "auth/account_disabled",
+                                 "Аккаунт отключен. Обратитесь к администратору компании.");
         }
         accounts::Directory directory(services.db);
         if (!directory.active_memberships(user.id).empty()) {
-            throw http::ApiError(409, "auth/already_has_company", "Аккаунт уже подключен к компании. Перейдите ко входу.");
+            throw http::ApiError(409, "auth/already_has_company",
+                                 "Аккаунт уже подключен к компании. Перейдите ко входу.");
         }
         if (!throttle.hit("company-create:" + call.request.remote, kCompaniesPerClientPerDay, kDaySeconds,
                           kDaySeconds)) {
-            throw http::ApiError(429, "selfserve/daily_limit", "Лимит регистраций на сегодня исчерпан. Повторите завтра.");
+            throw http::ApiError(429, "selfserve/daily_limit",
+                                 "Лимит регистраций на сегодня исчерпан. Повторите завтра.");
         }
 
         const std::string company_id = "c-" + hex_encode(random_bytes(6));
@@ -255,7 +267,8 @@ void add_password_routes(http::Router& router, Services& services) {
         const auto body = http::json_body(call.request);
         const std::string token = http::optional_string(body, "token").value_or("");
         const std::string password = http::optional_string(body, "newPassword").value_or("");
-        const http::ApiError invalid_token(400, "auth/invalid_token", "Ссылка уже использована или устарела.");
+        const http::ApiError invalid_token(400, "auth/invalid_token",
+                                           "Ссылка уже использована или устарела.");
         if (token.empty() || token.size() > 128) throw invalid_token;
         if (!signin::Throttle(services.db).hit("reset-client:" + call.request.remote, 30, 600, 600))
             throw too_many_requests();
@@ -278,11 +291,13 @@ void add_password_routes(http::Router& router, Services& services) {
         {
             auto tx = services.db.transaction();
             services.db.execute(
-                "UPDATE users SET password_hash = ?, password_change_required = 0, updated_at = ? WHERE id = ?",
+                "UPDATE users SET password_hash = ?, password_change_required = 0, updated_at = ? WHERE id = "
+                "?",
                 {accounts::hash_password(password), now_iso(), user->id});
             // Every reset link of the account is spent: the password they were for is set.
-            services.db.execute("UPDATE signin_password_resets SET used_at = ? WHERE user_id = ? AND used_at IS NULL",
-                                {now_iso(), user->id});
+            services.db.execute(
+                "UPDATE signin_password_resets SET used_at = ? WHERE user_id = ? AND used_at IS NULL",
+                {now_iso(), user->id});
             if (invitation) {
                 team::Invitations(services.db).accept(invitation->id);
                 if (!services.db.query_one("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?",
@@ -298,10 +313,11 @@ void add_password_routes(http::Router& router, Services& services) {
         if (invitation) {
             services.hub.to_company(invitation->company_id, "resource_changed", {{"resource", "users"}});
         } else {
-            services.outbox.write("password-changed", user->email, "Пароль изменен",
-                                  "Здравствуйте, " + user->name +
-                                      "!\n\nПароль для входа в Velmo изменен по ссылке из письма. Если это были "
-                                      "не вы, обратитесь к администратору компании.");
+            services.outbox.write(
+                "password-changed", user->email, "Пароль изменен",
+                "Здравствуйте, " + user->name +
+                    "!\n\nПароль для входа в Velmo изменен по ссылке из письма. Если это были "
+                    "не вы, обратитесь к администратору компании.");
         }
         return http::json_response({{"email", user->email}});
     });

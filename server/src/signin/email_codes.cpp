@@ -30,7 +30,8 @@ std::string EmailCodes::issue(const std::string& email) {
 EmailCodes::Check EmailCodes::check(const std::string& email, const std::string& code, bool spend) {
     auto tx = db_.transaction();
     const auto row = db_.query_one(
-        "SELECT code_hash, attempts, expires_at FROM signin_email_codes WHERE email = ? AND company_grant = 0",
+        "SELECT code_hash, attempts, expires_at FROM signin_email_codes WHERE email = ? AND company_grant = "
+        "0",
         {email});
     if (!row || row->text(2) <= now_iso()) return Check::Missing;
     if (row->integer(1) >= kTries) return Check::TooManyTries;
@@ -55,7 +56,8 @@ void EmailCodes::grant_company_creation(const std::string& email, const std::str
 bool EmailCodes::take_company_grant(const std::string& email, const std::string& code) {
     auto tx = db_.transaction();
     const auto row = db_.query_one(
-        "SELECT code_hash, expires_at FROM signin_email_codes WHERE email = ? AND company_grant = 1", {email});
+        "SELECT code_hash, expires_at FROM signin_email_codes WHERE email = ? AND company_grant = 1",
+        {email});
     if (!row || row->text(1) <= now_iso() || code.size() != 6 ||
         !constant_time_equal(hash(email, code), row->text(0))) {
         return false;

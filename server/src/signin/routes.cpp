@@ -158,24 +158,24 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
 }
 
 void add_code_routes(http::Router& router, Services& services, const SigninConfig& config) {
-    router.add(
-        "POST", "/auth/login/request-code", http::Access::Public, [&services, &config](http::Call& call) {
-            const std::string email = required_email(http::json_body(call.request));
-            Flow flow(services, config);
-            limit_code_requests(flow.throttle, email, call.request.remote);
-            // Any well-formed address gets a code, with the same answer: a person without an account yet
-            // needs one to join a team, and the answer tells nobody whether an account exists.
-            accounts::Directory directory(services.db);
-            const auto user = directory.user_by_login(email);
-            if (user && user->disabled) return http::no_content();
-            const std::string code = EmailCodes(services.db, config.key).issue(email);
-            services.outbox.write(
-                "login_code", email, "Код для входа в Velmo",
-                "Ваш код для входа в Velmo: " + code +
-                    "\n\nКод действует 10 минут. Никому его не сообщайте. Если вы не входили в "
-                    "Velmo, ничего не делайте.");
-            return http::no_content();
-        });
+    router.add("POST", "/auth/login/request-code", http::Access::Public,
+               [&services, &config](http::Call& call) {
+                   const std::string email = required_email(http::json_body(call.request));
+                   Flow flow(services, config);
+                   limit_code_requests(flow.throttle, email, call.request.remote);
+                   // Any well-formed address gets a code, with the same answer: a person without an account
+                   // yet needs one to join a team, and the answer tells nobody whether an account exists.
+                   accounts::Directory directory(services.db);
+                   const auto user = directory.user_by_login(email);
+                   if (user && user->disabled) return http::no_content();
+                   const std::string code = EmailCodes(services.db, config.key).issue(email);
+                   services.outbox.write(
+                       "login_code", email, "Код для входа в Velmo",
+                       "Ваш код для входа в Velmo: " + code +
+                           "\n\nКод действует 10 минут. Никому его не сообщайте. Если вы не входили в "
+                           "Velmo, ничего не делайте.");
+                   return http::no_content();
+               });
 
     router.add(
         "POST", "/auth/login/verify-code", http::Access::Public, [&services, &config](http::Call& call) {
@@ -192,7 +192,8 @@ void add_code_routes(http::Router& router, Services& services, const SigninConfi
             accounts::Directory directory(services.db);
             const auto user = directory.user_by_login(email);
             EmailCodes codes(services.db, config.key);
-            // A code signs in once; without an account it is only checked, so joining a team may still use it.
+            // A code signs in once; without an account it is only checked, so joining a team may still use
+            // it.
             switch (codes.check(email, code, user.has_value())) {
                 case EmailCodes::Check::Passed:
                     break;

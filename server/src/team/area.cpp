@@ -17,10 +17,9 @@ app::Area area(const app::AreaContext& context) {
         .name = "team",
         .migrations = migrations(),
         .seed = [seed_origin](const app::SeedContext& seed) { seed_demo(seed, seed_origin); },
-        .routes = [&link_origin = context.link_origin](http::Router& router,
-                                                        Services& services) {
-            add_routes(router, services, link_origin);
-        },
+        .routes = [&link_origin = context.link_origin](
+                      http::Router& router,
+                      Services& services) { add_routes(router, services, link_origin); },
         .test_routes = {},
     };
 }

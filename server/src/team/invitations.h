@@ -22,8 +22,8 @@ class Invitations {
     explicit Invitations(store::Database& db) : db_(db) {}
 
     // A new invitation; returns the token for the e-mailed link.
-    std::string create(const std::string& company_id, std::int64_t user_id, const std::vector<std::string>& roles,
-                       std::int64_t invited_by);
+    std::string create(const std::string& company_id, std::int64_t user_id,
+                       const std::vector<std::string>& roles, std::int64_t invited_by);
     // An invitation whose link still works.
     std::optional<Invitation> pending(const std::string& token);
     void accept(std::int64_t id);

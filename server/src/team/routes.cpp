@@ -1,6 +1,6 @@
 #include "team/routes.h"
-#include <algorithm>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "accounts/directory.h"
@@ -28,7 +28,8 @@ nlohmann::json link_view(const std::optional<TeamLink>& link) {
 
 bool email_shaped(const std::string& email) {
     const auto at = email.find('@');
-    if (email.size() > 254 || at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos)
+    if (email.size() > 254 || at == std::string::npos || at == 0 ||
+        email.find('@', at + 1) != std::string::npos)
         return false;
     const auto dot = email.find('.', at + 2);
     if (dot == std::string::npos || dot + 1 >= email.size()) return false;
@@ -71,7 +72,8 @@ void add_routes(http::Router& router, Services& services, const std::string& lin
         const auto& who = call.who();
         accounts::Directory directory(services.db);
         require_right(directory, who, "users.manage");
-        const std::string role = http::optional_string(http::json_body(call.request), "role").value_or("mechanic");
+        const std::string role =
+            http::optional_string(http::json_body(call.request), "role").value_or("mechanic");
         if (!directory.role_exists(who.company_id, role))
             throw http::ApiError(400, "users/unknown_role", "Такой роли нет в компании.");
         if (!TeamLinks::role_allowed(role)) {
@@ -102,13 +104,14 @@ void add_routes(http::Router& router, Services& services, const std::string& lin
                  "SELECT id, account_id, full_name, email, note, created_at, expires_at FROM join_requests "
                  "WHERE company_id = ? AND status = 'pending' AND expires_at > ? ORDER BY created_at, id",
                  {who.company_id, now_iso()})) {
-            requests.push_back({{"id", row.integer(0)},
-                                {"account_id", row.is_null(1) ? nlohmann::json(nullptr) : nlohmann::json(row.integer(1))},
-                                {"full_name", row.text(2)},
-                                {"email", row.text(3)},
-                                {"note", row.text(4)},
-                                {"created_at", row.text(5)},
-                                {"expires_at", row.text(6)}});
+            requests.push_back(
+                {{"id", row.integer(0)},
+                 {"account_id", row.is_null(1) ? nlohmann::json(nullptr) : nlohmann::json(row.integer(1))},
+                 {"full_name", row.text(2)},
+                 {"email", row.text(3)},
+                 {"note", row.text(4)},
+                 {"created_at", row.text(5)},
+                 {"expires_at", row.text(6)}});
         }
         return http::json_response({{"requests", requests}});
     });
@@ -124,7 +127,8 @@ void add_routes(http::Router& router, Services& services, const std::string& lin
         // Accounts are named by their e-mail here, so an invitation needs one.
         if (email.empty()) throw http::errors::invalid_field("email", "Укажите почту для приглашения.");
         if (!email_shaped(email)) throw http::errors::invalid_field("email", "Неверная почта.");
-        if (!phone.empty() && (phone.size() > 32 || phone.find_first_not_of("+0123456789 ()-") != std::string::npos))
+        if (!phone.empty() &&
+            (phone.size() > 32 || phone.find_first_not_of("+0123456789 ()-") != std::string::npos))
             throw http::ApiError(400, "invalid_phone", "Неверный формат номера.");
         if (!is_clean_utf8(name) || utf8_length(name) > 150)
             throw http::errors::invalid_field("full_name", "Проверьте имя и фамилию.");
@@ -132,7 +136,9 @@ void add_routes(http::Router& router, Services& services, const std::string& lin
         const std::string company_name = directory.company_name(who.company_id).value_or("");
 
         const auto existing = directory.user_by_login(email);
-        nlohmann::json answer = {{"existing", false}, {"email_sent", false}, {"invite_link", nullptr},
+        nlohmann::json answer = {{"existing", false},
+                                 {"email_sent", false},
+                                 {"invite_link", nullptr},
                                  {"phone", phone.empty() ? nlohmann::json(nullptr) : nlohmann::json(phone)}};
         if (existing) {
             if (services.db.query_one("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ?",
@@ -144,10 +150,10 @@ void add_routes(http::Router& router, Services& services, const std::string& lin
                 directory.add_member(who.company_id, existing->id, roles);
                 tx.commit();
             }
-            services.outbox.write("team_added", existing->email, "Вас добавили в компанию в Velmo",
-                                  "Здравствуйте, " + existing->name + "!\n\nВас добавили в команду компании " +
-                                      company_name + " в Velmo. Войдите с прежним паролем или по коду из письма:\n" +
-                                      link_origin + "/login/");
+            services.outbox.write(
+                "team_added", existing->email, "Вас добавили в компанию в Velmo",
+                "Здравствуйте, " + existing->name + "!\n\nВас добавили в команду компании " + company_name +
+                    " в Velmo. Войдите с прежним паролем или по коду из письма:\n" + link_origin + "/login/");
             answer["existing"] = true;
         } else {
             std::string token;

@@ -7,9 +7,7 @@ namespace velmo::team {
 
 namespace {
 
-TeamLink read_link(const store::Row& row) {
-    return {row.text(0), row.text(1), row.text(2), row.flag(3)};
-}
+TeamLink read_link(const store::Row& row) { return {row.text(0), row.text(1), row.text(2), row.flag(3)}; }
 
 }  // namespace
 
@@ -33,7 +31,8 @@ std::optional<TeamLink> TeamLinks::live(const std::string& token) {
 TeamLink TeamLinks::rotate(const std::string& company_id, const std::string& role, std::int64_t by) {
     TeamLink link{company_id, random_token(24), role, true};
     db_.execute(
-        "INSERT INTO team_links (company_id, token, role, enabled, updated_by, updated_at) VALUES (?, ?, ?, 1, "
+        "INSERT INTO team_links (company_id, token, role, enabled, updated_by, updated_at) VALUES (?, ?, ?, "
+        "1, "
         "?, ?) ON CONFLICT (company_id) DO UPDATE SET token = excluded.token, role = excluded.role, "
         "enabled = 1, updated_by = excluded.updated_by, updated_at = excluded.updated_at",
         {company_id, link.token, role, by == 0 ? store::Value(nullptr) : store::Value(by), now_iso()});

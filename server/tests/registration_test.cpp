@@ -236,6 +236,8 @@ TEST_F(RegistrationTest, ACodeSpentBySignInWithoutCompanyCreatesOneCompanyOnce) 
 
 TEST_F(RegistrationTest, AResetLinkSetsThePasswordOnceAndEndsEverySession) {
     const auto before = sign_in(client, kMechanic);
+    auto socket = LiveClient::connect(server.port(), {"bearer", before.access});
+    ASSERT_NE(socket, nullptr);
     post("/auth/forgot-password", {{"email", kMechanic}}, 204);
     const std::string token = last_match(server.data_dir(), kMechanic, "token=([A-Za-z0-9_-]+)");
     ASSERT_FALSE(token.empty());
@@ -252,6 +254,7 @@ TEST_F(RegistrationTest, AResetLinkSetsThePasswordOnceAndEndsEverySession) {
     EXPECT_EQ(
         post("/auth/reset-password", {{"token", token}, {"newPassword", "новый-пароль-7"}}, 200)["email"],
         kMechanic);
+    EXPECT_TRUE(socket->closed_by_server());
     EXPECT_EQ(client.get("/api/v1/users/me", before.access).status, 401);
     EXPECT_EQ(client.send_json("POST", "/api/v1/auth/refresh", {{"refresh_token", before.refresh}}).status,
               401);

@@ -28,7 +28,7 @@ constexpr std::int64_t kLockSeconds = 900;
 constexpr int kCodeFailures = 10;
 constexpr std::int64_t kCodeFailureWindowSeconds = 3600;
 constexpr int kCompaniesPerClientPerDay = 5;
-constexpr std::int64_t kDaySeconds = 24 * 3600;
+constexpr std::int64_t kDaySeconds = std::int64_t{24} * 3600;
 
 http::ApiError feature_unavailable() {
     return {501, "auth/feature_unavailable",
@@ -54,7 +54,7 @@ std::string text_field(const nlohmann::json& body, const char* field) {
 
 // A person's name: required, clean, at most 150 characters.
 std::string person_name(const nlohmann::json& body, const char* field) {
-    const std::string name = text_field(body, field);
+    std::string name = text_field(body, field);
     if (name.empty() || !is_clean_utf8(name) || utf8_length(name) > 150)
         throw http::errors::invalid_field(field, "Укажите имя и фамилию.");
     return name;

@@ -18,7 +18,7 @@ std::string EmailCodes::hash(const std::string& email, const std::string& code) 
 
 std::string EmailCodes::issue(const std::string& email) {
     const std::string digits = std::to_string(randombytes_uniform(1'000'000));
-    const std::string code = std::string(6 - digits.size(), '0') + digits;
+    std::string code = std::string(6 - digits.size(), '0') + digits;
     db_.execute(
         "INSERT INTO signin_email_codes (email, code_hash, attempts, expires_at, company_grant) "
         "VALUES (?, ?, 0, ?, 0) ON CONFLICT (email) DO UPDATE SET code_hash = excluded.code_hash, "

@@ -9,7 +9,7 @@ namespace velmo::team {
 
 std::string Invitations::create(const std::string& company_id, std::int64_t user_id,
                                 const std::vector<std::string>& roles, std::int64_t invited_by) {
-    const std::string token = random_token(32);
+    std::string token = random_token(32);
     db_.execute(
         "INSERT INTO team_invitations (company_id, user_id, roles, token_hash, invited_by, created_at, "
         "expires_at) VALUES (?, ?, ?, ?, ?, ?, ?)",

@@ -32,8 +32,8 @@ void seed_demo(const app::SeedContext& context, const std::string& link_origin) 
             "INSERT INTO join_requests (company_id, full_name, email, note, created_at, expires_at) VALUES "
             "('demo', ?, ?, ?, ?, ?)",
             {std::string("Кирилл Мельников"), std::string("kirill.melnikov@mail.velmo.test"),
-             std::string("Работаю механиком, хочу в команду участка «Юг»."), iso_after_seconds(-2 * 3600),
-             iso_after_seconds(std::int64_t{7} * 24 * 3600)});
+             std::string("Работаю механиком, хочу в команду участка «Юг»."),
+             iso_after_seconds(std::int64_t{-2} * 3600), iso_after_seconds(std::int64_t{7} * 24 * 3600)});
         tx.commit();
     }
     context.outbox.write("invitation", invited_email, "Приглашение в Velmo",

@@ -1,5 +1,7 @@
 // The forms of the registration steps. The flow (useLoginFlow with useRegistration) holds their state.
-import { useId } from 'react';
+import { useId, type ReactNode } from 'react';
+import { buildSettings } from '../../config/buildSettings';
+import { useDesktopShell } from '../../desktop/shell';
 import { Button, IconMail, TextField, VisuallyHidden } from '../../ui';
 import { CodeField, FormError, StepLink, fieldIds, isInvalid, submitWith } from './LoginSteps';
 import { PasswordStrength } from './PasswordStrength';
@@ -10,6 +12,18 @@ import styles from './LoginForm.module.css';
 import own from './Registration.module.css';
 
 const staffText = 'Доступ к компании, которая уже в Velmo';
+
+/** A legal page of the public site; the desktop program opens it in a window of its own. */
+function LegalLink({ path, children }: { path: string; children: ReactNode }) {
+  const desktop = useDesktopShell();
+  return desktop ? (
+    <a href={`${buildSettings.publicWebOrigin}${path}`} target="_blank" rel="noopener noreferrer">
+      {children}
+    </a>
+  ) : (
+    <a href={path}>{children}</a>
+  );
+}
 
 export function RoleStep({ flow }: RegistrationStepProps) {
   const { state, registration } = flow;
@@ -88,8 +102,8 @@ export function SignupEmailStep({ flow }: RegistrationStepProps) {
         Получить код
       </Button>
       <p className={own.note}>
-        Продолжая, вы принимаете <a href="/legal/acceptable-use/">правила использования</a> и{' '}
-        <a href="/legal/privacy/">политику конфиденциальности</a>.
+        Продолжая, вы принимаете <LegalLink path="/legal/acceptable-use/">правила использования</LegalLink> и{' '}
+        <LegalLink path="/legal/privacy/">политику конфиденциальности</LegalLink>.
       </p>
     </form>
   );
@@ -221,8 +235,8 @@ export function RegisterStep({ flow }: RegistrationStepProps) {
         Создать компанию
       </Button>
       <p className={own.note}>
-        Компания работает в Velmo на условиях <a href="/legal/offer/">оферты</a> и{' '}
-        <a href="/legal/privacy/">политики конфиденциальности</a>.
+        Компания работает в Velmo на условиях <LegalLink path="/legal/offer/">оферты</LegalLink> и{' '}
+        <LegalLink path="/legal/privacy/">политики конфиденциальности</LegalLink>.
       </p>
     </form>
   );

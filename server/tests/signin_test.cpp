@@ -103,8 +103,9 @@ using SigninTest = ApiTest;
 
 TEST_F(SigninTest, MethodsAreOffAndPasskeysAndProvidersAnswerUnavailable) {
     const auto methods = client.get("/api/v1/auth/methods").json();
-    EXPECT_EQ(methods, (nlohmann::json{{"companyCreation", false},
-                                       {"emailRegistration", false},
+    // Registration is on with the demo seed; the outside providers are off.
+    EXPECT_EQ(methods, (nlohmann::json{{"companyCreation", true},
+                                       {"emailRegistration", true},
                                        {"yandex", false},
                                        {"yandexWeb", false},
                                        {"yandexClientId", ""},
@@ -121,8 +122,8 @@ TEST_F(SigninTest, MethodsAreOffAndPasskeysAndProvidersAnswerUnavailable) {
 TEST_F(SigninTest, AnEmailedCodeSignsInOnceAndIsLimited) {
     post(client, "/auth/login/request-code", {{"email", "nobody@demo.velmo.test"}}, 204);
     post(client, "/auth/login/request-code", {{"email", " Admin@Demo.Velmo.Test "}}, 204);
-    EXPECT_TRUE(outbox_to(server.data_dir(), "nobody@demo.velmo.test").empty())
-        << "no mail to unknown people";
+    // A person without an account gets a code too (joining a team by link needs one); the answer is the same.
+    EXPECT_EQ(outbox_to(server.data_dir(), "nobody@demo.velmo.test").size(), 1u);
     // A second code within the minute is refused alike for known and unknown addresses.
     for (const auto& email : {kAdmin, std::string("nobody@demo.velmo.test")}) {
         EXPECT_EQ(post(client, "/auth/login/request-code", {{"email", email}}, 429)["error"],

@@ -180,6 +180,13 @@ TEST(Passwords, HashesVerifyAndWeakOnesAreNamed) {
         EXPECT_EQ(reason.value_or("ok"), c.reason ? c.reason : "ok") << c.password;
     }
     EXPECT_EQ(accounts::weak_password_reason(std::string(129, 'a'), "x@y.z").value_or(""), "too_long");
+    // The limit is 72 bytes of UTF-8, not 72 characters: 36 Cyrillic letters fill it.
+    std::string cyrillic;
+    for (int i = 0; i < 36; ++i) cyrillic += "ж";
+    EXPECT_FALSE(accounts::weak_password_reason(cyrillic, "x@y.z"));
+    EXPECT_EQ(accounts::weak_password_reason(cyrillic + "1", "x@y.z").value_or(""), "too_long");
+    EXPECT_FALSE(accounts::weak_password_reason(std::string(72, 'k'), "x@y.z"));
+    EXPECT_EQ(accounts::weak_password_reason(std::string(73, 'k'), "x@y.z").value_or(""), "too_long");
 }
 
 TEST(Tokens, VerifyOnlyOwnSignaturesAndReportExpiry) {

@@ -18,6 +18,9 @@ export const cabinetPageTitle = 'Кабинет — Velmo';
 export const sitePageRoutes: readonly PageRoute[] = [
   { path: '/login/', title: 'Вход — Velmo' },
   { path: '/link/', title: 'Вход по QR-коду — Velmo' },
+  { path: '/reset-password/', title: 'Новый пароль — Velmo' },
+  { path: '/accept-invite/', title: 'Приглашение — Velmo' },
+  { path: '/join/', title: 'Присоединение к команде — Velmo' },
   { path: '/403/', title: 'Доступ ограничен — Velmo' },
   { path: '/404/', title: 'Страница не найдена — Velmo' },
   { path: '/404.html', title: 'Страница не найдена — Velmo' },

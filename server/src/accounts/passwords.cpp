@@ -29,7 +29,8 @@ bool verify_password(std::string_view hash, std::string_view password) {
 std::optional<std::string> weak_password_reason(std::string_view password, std::string_view login) {
     const std::size_t length = utf8_length(password);
     if (length < 6) return "too_short";
-    if (length > 128) return "too_long";
+    // Bytes, not characters: the limit every client states is 72 bytes in UTF-8.
+    if (password.size() > 72) return "too_long";
     static constexpr std::array<std::string_view, 24> common{
         "123456",   "1234567",   "12345678",  "123456789",  "1234567890", "111111",   "000000",   "654321",
         "password", "qwerty",    "qwerty123", "qwertyuiop", "abc123",     "123123",   "666666",   "121212",

@@ -4,7 +4,9 @@
 #include "files/area.h"
 #include "maintenance/area.h"
 #include "objects/area.h"
+#include "registration/area.h"
 #include "signin/area.h"
+#include "team/area.h"
 #include "testing/area.h"
 #include "tickets/area.h"
 #include "updates/area.h"
@@ -27,6 +29,8 @@ std::vector<Area> areas(const AreaContext& context) {
         workcal::area(context),
         maintenance::area(context),
         tickets::area(context),
+        team::area(context),
+        registration::area(context),
         testing::area(context),
     };
     // clang-format on

@@ -43,6 +43,8 @@ Usage: velmo-server --data DIR [options]
   --upload-session-ttl SECONDS  an unfinished upload in parts expires this long after its last
                         part (default 86400)
   --link-origin ORIGIN  origin of the web client in e-mailed links (default: this server's address)
+  --registration on|off  offer registration of accounts and new companies (default: on with
+                        --seed demo, else off)
   --test-control        enable the test-only routes under /api/v1/_test/, the settable clock among
                         them (never in real use)
   --test-providers      offer stand-ins for Yandex ID and MAX sign-in, which need the internet (tests only)
@@ -59,6 +61,7 @@ stops cleanly on SIGINT or SIGTERM.
 
 std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std::string>& args) {
     Options options;
+    std::optional<bool> registration;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
         std::optional<std::string> inline_value;
@@ -109,6 +112,9 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         } else if (name == "--web") {
             if (!v || v->empty()) return missing();
             options.web_dir = *v;
+        } else if (name == "--registration") {
+            if (!v || (*v != "on" && *v != "off")) return OptionError{"--registration takes on or off"};
+            registration = *v == "on";
         } else if (name == "--link-origin") {
             if (!v || (v->rfind("http://", 0) != 0 && v->rfind("https://", 0) != 0)) {
                 return OptionError{"--link-origin needs an http:// or https:// origin"};
@@ -150,6 +156,7 @@ std::variant<Options, ShowHelp, OptionError> parse_options(const std::vector<std
         }
     }
     if (options.data_dir.empty()) return OptionError{"--data DIR is required (see --help)"};
+    options.registration = registration.value_or(options.seed.has_value());
     return options;
 }
 

@@ -25,6 +25,8 @@ struct Options {
     std::int64_t upload_session_ttl = std::int64_t{24} * 3600;
     bool test_control = false;
     bool test_providers = false;
+    // Registration of accounts and new companies; on by default with the demo seed.
+    bool registration = false;
     // Origin of the web client in e-mailed links; empty: this server's own address.
     std::string link_origin;
     bool refuse_websocket = false;  // tests: clients must fall back to long polling

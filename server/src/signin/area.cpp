@@ -12,6 +12,8 @@ namespace velmo::signin {
 app::Area area(const app::AreaContext& context) {
     auto config = std::make_shared<SigninConfig>();
     config->test_providers = context.options.test_providers;
+    config->email_registration = context.options.registration;
+    config->company_creation = context.options.registration;
     config->key = load_or_create_secret(context.data_dir / "signin-secret");
     return {
         .name = "signin",

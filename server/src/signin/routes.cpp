@@ -13,6 +13,7 @@
 #include "http/json.h"
 #include "outbox/outbox.h"
 #include "signin/approvals.h"
+#include "signin/email_codes.h"
 #include "signin/flow.h"
 #include "signin/staff.h"
 
@@ -21,7 +22,6 @@ namespace velmo::signin {
 namespace {
 
 constexpr std::int64_t kCodeLifetimeSeconds = 600;
-constexpr int kCodeAttempts = 5;
 constexpr std::int64_t kResendSeconds = 60;
 constexpr int kPasswordFailures = 10;
 constexpr std::int64_t kLockSeconds = 900;
@@ -64,27 +64,6 @@ std::string emailed_code_key(const std::string& email) { return "code-check:" + 
     throw wrong;
 }
 
-std::string normal_login(const std::string& text) { return to_lower_ascii(trim(text)); }
-
-// Local part, "@", a domain with a dot; no spaces or control characters; at most 254 characters.
-bool email_shaped(const std::string& email) {
-    if (email.size() > 254 || !is_clean_utf8(email)) return false;
-    const auto at = email.find('@');
-    if (at == std::string::npos || at == 0 || email.find('@', at + 1) != std::string::npos) return false;
-    const auto dot = email.find('.', at + 2);
-    if (dot == std::string::npos || dot + 1 >= email.size()) return false;
-    for (const char c : email) {
-        if (static_cast<unsigned char>(c) <= ' ') return false;
-    }
-    return true;
-}
-
-std::string required_email(const nlohmann::json& body) {
-    std::string email = normal_login(http::optional_string(body, "email").value_or(""));
-    if (!email_shaped(email)) throw http::ApiError(400, "auth/invalid_email", "Введите адрес почты.");
-    return email;
-}
-
 std::optional<std::string> company_of(const nlohmann::json& body) {
     auto company = http::optional_string(body, "company");
     if (company && company->empty()) company.reset();
@@ -103,20 +82,11 @@ bool verify_or_waste_time(const std::string* hash, const std::string& password) 
     return accounts::verify_password(*hash, password);
 }
 
-std::string code_hash(const SigninConfig& config, const std::string& email, const std::string& code) {
-    return hex_encode(hmac_sha256(config.key, "login-code:" + email + ":" + code));
-}
-
 std::string sha256_bytes(std::string_view data) {
     std::string digest(crypto_hash_sha256_BYTES, '\0');
     crypto_hash_sha256(reinterpret_cast<unsigned char*>(digest.data()),
                        reinterpret_cast<const unsigned char*>(data.data()), data.size());
     return digest;
-}
-
-std::string six_digits() {
-    const std::string digits = std::to_string(randombytes_uniform(1'000'000));
-    return std::string(6 - digits.size(), '0') + digits;
 }
 
 // An answer of a poll that ends in a sign-in; `status` is added for the phone QR code only.
@@ -188,33 +158,24 @@ void add_password_routes(http::Router& router, Services& services, const SigninC
 }
 
 void add_code_routes(http::Router& router, Services& services, const SigninConfig& config) {
-    router.add(
-        "POST", "/auth/login/request-code", http::Access::Public, [&services, &config](http::Call& call) {
-            const std::string email = required_email(http::json_body(call.request));
-            Flow flow(services, config);
-            if (!flow.throttle.hit("code:" + email, 1, kResendSeconds, kResendSeconds)) {
-                throw http::ApiError(
-                    429, "auth/code_resend_too_soon",
-                    "Код уже отправлен. Дождитесь письма или повторите отправку через минуту.");
-            }
-            accounts::Directory directory(services.db);
-            const auto user = directory.user_by_login(email);
-            if (!user || user->disabled) return http::no_content();
-            const std::string code = six_digits();
-            services.db.execute(
-                "INSERT INTO signin_email_codes (email, user_id, code_hash, attempts, expires_at) VALUES (?, "
-                "?, ?, 0, ?) "
-                "ON CONFLICT (email) DO UPDATE SET user_id = excluded.user_id, code_hash = "
-                "excluded.code_hash, "
-                "attempts = 0, expires_at = excluded.expires_at",
-                {email, user->id, code_hash(config, email, code), iso_after_seconds(kCodeLifetimeSeconds)});
-            services.outbox.write(
-                "login_code", user->email, "Код для входа в Velmo",
-                "Ваш код для входа в Velmo: " + code +
-                    "\n\nКод действует 10 минут. Никому его не сообщайте. Если вы не входили в "
-                    "Velmo, ничего не делайте.");
-            return http::no_content();
-        });
+    router.add("POST", "/auth/login/request-code", http::Access::Public,
+               [&services, &config](http::Call& call) {
+                   const std::string email = required_email(http::json_body(call.request));
+                   Flow flow(services, config);
+                   limit_code_requests(flow.throttle, email, call.request.remote);
+                   // Any well-formed address gets a code, with the same answer: a person without an account
+                   // yet needs one to join a team, and the answer tells nobody whether an account exists.
+                   accounts::Directory directory(services.db);
+                   const auto user = directory.user_by_login(email);
+                   if (user && user->disabled) return http::no_content();
+                   const std::string code = EmailCodes(services.db, config.key).issue(email);
+                   services.outbox.write(
+                       "login_code", email, "Код для входа в Velmo",
+                       "Ваш код для входа в Velmo: " + code +
+                           "\n\nКод действует 10 минут. Никому его не сообщайте. Если вы не входили в "
+                           "Velmo, ничего не делайте.");
+                   return http::no_content();
+               });
 
     router.add(
         "POST", "/auth/login/verify-code", http::Access::Public, [&services, &config](http::Call& call) {
@@ -228,30 +189,31 @@ void add_code_routes(http::Router& router, Services& services, const SigninConfi
             // A new code does not reset the count: wrong codes add up across resends.
             const std::string throttle_key = emailed_code_key(email);
             if (flow.throttle.blocked(throttle_key)) throw account_locked();
-            std::int64_t user_id = 0;
-            bool guessed_wrong = false;
-            {
-                auto tx = services.db.transaction();
-                const auto row = services.db.query_one(
-                    "SELECT user_id, code_hash, attempts, expires_at FROM signin_email_codes WHERE email = ?",
-                    {email});
-                if (!row || row->text(3) <= now_iso()) throw wrong;
-                if (row->integer(2) >= kCodeAttempts) throw too_many_attempts();
-                if (code.size() != 6 || !constant_time_equal(code_hash(config, email, code), row->text(1))) {
-                    services.db.execute(
-                        "UPDATE signin_email_codes SET attempts = attempts + 1 WHERE email = ?", {email});
-                    guessed_wrong = true;
-                } else {
-                    // A code signs in once.
-                    services.db.execute("DELETE FROM signin_email_codes WHERE email = ?", {email});
-                    user_id = row->integer(0);
-                }
-                tx.commit();
+            accounts::Directory directory(services.db);
+            const auto user = directory.user_by_login(email);
+            EmailCodes codes(services.db, config.key);
+            // A code signs in once; without an account it is only checked, so joining a team may still use
+            // it.
+            switch (codes.check(email, code, user.has_value())) {
+                case EmailCodes::Check::Passed:
+                    break;
+                case EmailCodes::Check::Wrong:
+                    refuse_guess(flow.throttle, throttle_key, true, wrong);
+                case EmailCodes::Check::TooManyTries:
+                    throw too_many_attempts();
+                case EmailCodes::Check::Missing:
+                    throw wrong;
             }
-            if (guessed_wrong) refuse_guess(flow.throttle, throttle_key, true, wrong);
+            if (!user) throw wrong;
             flow.throttle.clear(throttle_key);
-            return http::json_response(
-                flow.proceed(user_id, company_of(body), kFirstFactor, device_of(call)));
+            try {
+                return http::json_response(
+                    flow.proceed(user->id, company_of(body), kFirstFactor, device_of(call)));
+            } catch (const http::ApiError& error) {
+                // The spent code may still connect a company for this account, once.
+                if (error.code() == "auth/no_company") codes.grant_company_creation(email, code);
+                throw;
+            }
         });
 }
 
@@ -358,8 +320,8 @@ void add_approval_routes(http::Router& router, Services& services, const SigninC
 void add_provider_routes(http::Router& router, Services& services, const SigninConfig& config) {
     router.add("GET", "/auth/methods", http::Access::Public, [&config](http::Call&) {
         const bool test = config.test_providers;
-        return http::json_response({{"companyCreation", false},
-                                    {"emailRegistration", false},
+        return http::json_response({{"companyCreation", config.company_creation},
+                                    {"emailRegistration", config.email_registration},
                                     {"yandex", test},
                                     {"yandexWeb", test},
                                     {"yandexClientId", test ? "velmo-local-test" : ""},

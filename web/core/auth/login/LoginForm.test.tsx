@@ -524,3 +524,62 @@ describe('phone QR panel', () => {
     await act(async () => {});
   });
 });
+
+describe('connecting a company after a sign-in without one', () => {
+  const requisites = {
+    inn: '771400001234',
+    legal_name: 'Индивидуальный предприниматель Сорокин Павел Андреевич',
+    short_name: 'ИП Сорокин П. А.',
+    kpp: null,
+    ogrn: '318774600001234',
+    legal_address: null,
+    director_full_name: 'Сорокин Павел Андреевич',
+    director_post: null,
+    status: 'ACTIVE',
+  };
+
+  it('looks a typed INN up once after a pause and sends requisites only for the INN they belong to', async () => {
+    const server = serve(
+      {
+        'POST /auth/login': () => jsonResponse(403, { error: 'auth/no_company' }),
+        'GET /auth/company/requisites': (request) =>
+          request.path.endsWith(requisites.inn)
+            ? jsonResponse(200, requisites)
+            : jsonResponse(404, { error: 'selfserve/requisites_not_found' }),
+        'POST /auth/create-company': () => jsonResponse(200, signInResult('u7', 'c-new', 'n')),
+      },
+      { companyCreation: true, emailRegistration: true },
+    );
+    const { user, replace } = await openPage();
+    await user.click(screen.getByRole('button', { name: 'Войти по паролю' }));
+    await user.type(screen.getByLabelText('Почта или логин'), 'owner@lift.ru');
+    await user.type(screen.getByLabelText('Пароль'), 'secret-pass');
+    await user.click(screen.getByRole('button', { name: 'Войти' }));
+    await waitFor(() => expect(heading()).toHaveTextContent('Подключение компании'));
+
+    await user.type(screen.getByLabelText('ИНН организации или ИП'), `${requisites.inn}99`);
+    expect(screen.getByLabelText('ИНН организации или ИП')).toHaveValue(requisites.inn);
+    await screen.findByText('Данные заполнены. Юридический адрес можно указать вручную.');
+    expect(screen.getByLabelText('Название компании')).toHaveValue('ИП Сорокин П. А.');
+    await new Promise((done) => setTimeout(done, 800));
+    const lookups = server.requests.filter((r) => r.path.startsWith('/auth/company/requisites'));
+    expect(lookups.map((r) => r.path)).toEqual([`/auth/company/requisites?inn=${requisites.inn}`]);
+
+    // Another INN afterwards: the requisites found for the first one are not sent with it.
+    await user.clear(screen.getByLabelText('ИНН организации или ИП'));
+    await user.type(screen.getByLabelText('ИНН организации или ИП'), '7714000017');
+    await screen.findByText('Не удалось найти реквизиты. Данные можно заполнить вручную.');
+    await user.type(screen.getByLabelText('Имя и фамилия'), 'Павел Сорокин');
+    await user.click(screen.getByRole('button', { name: 'Создать компанию' }));
+    await waitFor(() => expect(replace).toHaveBeenCalledWith('/cabinet/'));
+    const body = server.to('/auth/create-company')[0].body as Record<string, unknown>;
+    expect(body).toMatchObject({
+      login: 'owner@lift.ru',
+      password: 'secret-pass',
+      full_name: 'Павел Сорокин',
+      company_name: 'ИП Сорокин П. А.',
+      inn: '7714000017',
+    });
+    expect(body).not.toHaveProperty('requisites');
+  });
+});

@@ -17,16 +17,12 @@ import {
   useFocusInvalid,
 } from './LoginSteps';
 import { PhonePanel } from './PhonePanel';
+import { roleLabels } from './registrationRules';
 import { registrationAvailable, registrationViews } from './registrationSlot';
 import { footerPrompt, stepDescription, stepHeadings, type Step } from './steps';
 import { useLoginFlow, type LoginFlow } from './useLoginFlow';
 import { usePhoneSignIn } from './usePhoneSignIn';
 import styles from './LoginForm.module.css';
-
-const roleLabels: Record<string, string> = {
-  staff: 'Сотрудник организации',
-  company: 'Подключить компанию',
-};
 
 function StepBody({ step, flow, desktop }: { step: Step; flow: LoginFlow; desktop: boolean }) {
   const props = { flow, desktop };
@@ -102,7 +98,7 @@ export default function LoginForm() {
     recovery: state.recovery,
     provider: state.provider,
     hint: state.hint,
-    roleLabel: roleLabels.staff,
+    roleLabel: roleLabels[state.role],
   });
   const prompt = footerPrompt(state.step);
   const home = desktop ? '/cabinet/' : '/';
@@ -133,11 +129,24 @@ export default function LoginForm() {
             {description !== null && (
               <p className={styles.description}>
                 {description}
-                {state.step === 'code' && (
+                {(state.step === 'code' || state.step === 'signupCode') && (
                   <>
                     {' '}
-                    <Button variant="link" onClick={() => flow.navigate('email', { email: state.email })}>
+                    <Button
+                      variant="link"
+                      onClick={() =>
+                        flow.navigate(state.step === 'code' ? 'email' : 'signupEmail', { email: state.email })
+                      }
+                    >
                       Изменить почту
+                    </Button>
+                  </>
+                )}
+                {state.step === 'signupEmail' && (
+                  <>
+                    {' '}
+                    <Button variant="link" onClick={() => flow.navigate('role')}>
+                      Изменить роль
                     </Button>
                   </>
                 )}

@@ -24,6 +24,9 @@ export const fieldIds: Record<FieldKey, string> = {
   email: 'login-email',
   password: 'login-password',
   code: 'login-code',
+  name: 'login-name',
+  companyName: 'login-company-name',
+  inn: 'login-inn',
 };
 
 interface StepProps {
@@ -31,17 +34,17 @@ interface StepProps {
   desktop: boolean;
 }
 
-const submitWith = (action: () => void) => (event: FormEvent) => {
+export const submitWith = (action: () => void) => (event: FormEvent) => {
   event.preventDefault();
   action();
 };
 
-function FormError({ message }: { message: string }) {
+export function FormError({ message }: { message: string }) {
   return message ? <InlineError message={message} className={styles.error} /> : null;
 }
 
 /** A link-looking button that moves to another step. */
-function StepLink({
+export function StepLink({
   onClick,
   children,
   disabled,
@@ -57,7 +60,7 @@ function StepLink({
   );
 }
 
-const isInvalid = (flow: LoginFlow, field: FieldKey) => flow.state.invalid === field;
+export const isInvalid = (flow: LoginFlow, field: FieldKey) => flow.state.invalid === field;
 
 function EmailField({ flow, label = 'Почта' }: StepProps & { label?: string }) {
   const { state, set } = flow;
@@ -141,7 +144,7 @@ export function EmailStep(props: StepProps) {
   );
 }
 
-function CodeField({ flow, onComplete }: StepProps & { onComplete(code: string): void }) {
+export function CodeField({ flow, onComplete }: StepProps & { onComplete(code: string): void }) {
   const { state, set } = flow;
   return (
     <CodeInput

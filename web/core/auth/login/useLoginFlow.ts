@@ -33,6 +33,7 @@ import {
   yandexProblem,
   yandexReturnFailedMessage,
 } from '../signin/yandexAuth';
+import { emptyRegistration, useRegistration, type RegistrationFields } from './useRegistration';
 import { emailAskMessage, isEmailShaped, type Provider, type Step } from './steps';
 import { useResendCountdown } from './useResendCountdown';
 
@@ -41,9 +42,9 @@ export interface CompanyChoice {
   company_name: string;
 }
 
-export type FieldKey = 'email' | 'password' | 'code';
+export type FieldKey = 'email' | 'password' | 'code' | 'name' | 'companyName' | 'inn';
 
-export interface FormState {
+export interface FormState extends RegistrationFields {
   step: Step;
   /** E-mail, or the login of the password step. */
   email: string;
@@ -69,7 +70,7 @@ export interface FormState {
   errorId: number;
 }
 
-type Patch = Partial<FormState>;
+export type Patch = Partial<FormState>;
 
 const initialState: FormState = {
   step: 'email',
@@ -88,11 +89,12 @@ const initialState: FormState = {
   companies: [],
   hint: '',
   errorId: 0,
+  ...emptyRegistration,
 };
 
 type LastMethod = 'code' | 'password' | 'yandex' | 'max' | null;
 
-type KeptCredentials =
+export type KeptCredentials =
   | { kind: 'password'; login: string; password: string }
   | { kind: 'code'; email: string; code: string }
   | null;
@@ -142,7 +144,7 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
   const codeSentTo = useRef('');
   const methodsLoad = useRef<Promise<SignInMethods> | null>(null);
 
-  const countdown = useResendCountdown(state.step === 'code');
+  const countdown = useResendCountdown(state.step === 'code' || state.step === 'signupCode');
   const visible = usePageVisible();
 
   const loadMethods = useCallback(() => {
@@ -234,7 +236,7 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
         registration &&
         stateRef.current.methods?.companyCreation
       ) {
-        goTo('register');
+        goTo('register', { role: 'company' });
         return;
       }
       if (code === 'auth/invalid_totp_token') {
@@ -303,9 +305,10 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
       const code = typed ?? stateRef.current.code;
       const email = stateRef.current.email.trim();
       if (!sixDigits.test(code)) return refuse(codeAskMessage, 'code');
+      // Kept before the answer: a refusal for want of a company leads on to creating one with them.
+      kept.current = { kind: 'code', email, code };
       void run('code', async (signal) => {
         const answer = await authRequest('/auth/login/verify-code', { email, code }, signal);
-        kept.current = { kind: 'code', email, code };
         lastMethod.current = 'code';
         identifier.current = email;
         handleResult(answer);
@@ -320,9 +323,9 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
     const login = stateRef.current.email.trim();
     const password = stateRef.current.password;
     if (!login || !password) return refuse(credentialsAskMessage, login ? 'password' : 'email');
+    kept.current = { kind: 'password', login, password };
     void run('password', async (signal) => {
       const answer = await authRequest('/auth/login', { login, password }, signal);
-      kept.current = { kind: 'password', login, password };
       lastMethod.current = 'password';
       identifier.current = login;
       handleResult(answer);
@@ -571,6 +574,21 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
   // Leaving the page cancels what runs.
   useEffect(() => () => cancelRunning(), []);
 
+  const registrationActions = useRegistration({
+    state,
+    stateRef,
+    patch,
+    run,
+    goTo,
+    navigate,
+    refuse,
+    keptRef: kept,
+    identifierRef: identifier,
+    handleResult,
+    loadMethods,
+    startCountdown: countdown.start,
+  });
+
   return {
     state,
     countdownSeconds: countdown.seconds,
@@ -585,6 +603,7 @@ export function useLoginFlow({ desktop, registration }: LoginFlowOptions) {
     providerAction,
     chooseCompany,
     phoneApproved,
+    registration: registrationActions,
     openProvider: (provider: Provider) => navigate('provider', { provider }),
     toggleRecovery: () => patch({ recovery: !stateRef.current.recovery, code: '', error: '', invalid: null }),
   };

@@ -3,6 +3,7 @@
 #include "cabinet/area.h"
 #include "files/area.h"
 #include "objects/area.h"
+#include "org/area.h"
 #include "signin/area.h"
 #include "testing/area.h"
 #include "updates/area.h"
@@ -21,6 +22,7 @@ std::vector<Area> areas(const AreaContext& context) {
         updates::area(context),
         cabinet::area(context),
         objects::area(context),
+        org::area(context),
         testing::area(context),
     };
     // clang-format on

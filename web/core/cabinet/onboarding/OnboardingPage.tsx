@@ -33,10 +33,16 @@ export default function OnboardingPage() {
   const { navigate } = useWorkspace();
   const { hash } = useTabLocation();
   const [load, setLoad] = useState<Load>({ status: 'loading' });
+  // The step opened without a fragment stays open while its progress changes.
+  const [firstOpen, setFirstOpen] = useState<string | null>(null);
 
   const reload = useCallback(() => {
     companyApi.onboarding().then(
-      (answer) => setLoad({ status: 'ready', steps: shownSteps(answer?.steps ?? []) }),
+      (answer) => {
+        const steps = shownSteps(answer?.steps ?? []);
+        setLoad({ status: 'ready', steps });
+        setFirstOpen((key) => key ?? openStep(steps, '')?.key ?? null);
+      },
       (failure: unknown) =>
         setLoad({ status: failure instanceof ApiError && failure.status === 403 ? 'forbidden' : 'failed' }),
     );
@@ -59,7 +65,7 @@ export default function OnboardingPage() {
 
   const { steps } = load;
   const sum = totals(steps);
-  const current = openStep(steps, hash);
+  const current = openStep(steps, hash || (firstOpen ? `#${firstOpen}` : ''));
   const next = current ? nextStep(steps, current.key) : undefined;
   const go = (key: string) => navigate(`/cabinet/onboarding/#${key}`, true);
 

@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { ApiError } from '../../../api/errors';
 import { consentApi, type ConsentDocument } from '../../../api/catalog/consentApi';
 import { localStore } from '../../../auth/browserStorage';
+import { liveChannel } from '../../../live/liveChannel';
 import { Button } from '../../../ui';
 import type { CapabilitiesState } from '../../access/capabilitiesStore';
 import { useCapabilities } from '../../access/useCapabilities';
@@ -31,15 +32,23 @@ export function DocumentNotice({ onVisibleChange }: { onVisibleChange(visible: b
 
   useEffect(() => {
     let current = true;
-    consentApi.status().then(
-      (status) => {
-        if (current)
-          setLoaded({ documents: Array.isArray(status?.documents) ? status.documents : [], at: nowMs() });
-      },
-      () => undefined,
-    );
+    const load = () =>
+      consentApi.status().then(
+        (status) => {
+          if (current)
+            setLoaded({ documents: Array.isArray(status?.documents) ? status.documents : [], at: nowMs() });
+        },
+        () => undefined,
+      );
+    void load();
+    // Accepted for the company by a colleague or in another tab: the notice goes away here too.
+    const off = liveChannel.on((frame) => {
+      const payload = frame.payload as { resource?: unknown } | undefined;
+      if (frame.event === 'resource_changed' && payload?.resource === 'consent') void load();
+    });
     return () => {
       current = false;
+      off();
     };
   }, []);
 

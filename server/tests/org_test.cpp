@@ -24,13 +24,14 @@ struct OrgTest : ApiTest {
         throw std::runtime_error("no document " + type);
     }
     void publish(const std::string& type, const std::string& version, const json& effective_from) {
-        const auto res = client.send_json("POST", "/api/v1/_test/legal/editions",
-                                          {{"docType", type}, {"version", version}, {"effectiveFrom", effective_from}});
+        const auto res =
+            client.send_json("POST", "/api/v1/_test/legal/editions",
+                             {{"docType", type}, {"version", version}, {"effectiveFrom", effective_from}});
         ASSERT_EQ(res.status, 204) << res.body;
     }
     HttpResult accept(const std::string& type, const std::string& version, const std::string& token) {
-        return client.send_json("POST", "/api/v1/company/accept-offer", {{"docType", type}, {"version", version}},
-                                token);
+        return client.send_json("POST", "/api/v1/company/accept-offer",
+                                {{"docType", type}, {"version", version}}, token);
     }
     json steps(const std::string& token) {
         const auto res = client.get("/api/v1/company/onboarding", token);
@@ -50,7 +51,8 @@ TEST_F(OrgTest, ProfilePatchKeepsAbsentFieldsAndClearsNullOrEmptyOnes) {
     EXPECT_EQ(before["legalName"], "ООО «Лифт-Сервис Юг»");
     EXPECT_EQ(before["signatories"]["maintenance"]["position"], "Главный инженер");
 
-    const auto saved = patch_profile({{"phone", "  +7 861 000-00-00 "}, {"kpp", nullptr}, {"ogrn", ""}}, admin.access);
+    const auto saved =
+        patch_profile({{"phone", "  +7 861 000-00-00 "}, {"kpp", nullptr}, {"ogrn", ""}}, admin.access);
     ASSERT_EQ(saved.status, 200) << saved.body;
     const auto after = saved.json();
     EXPECT_EQ(after["phone"], "+7 861 000-00-00");
@@ -60,11 +62,13 @@ TEST_F(OrgTest, ProfilePatchKeepsAbsentFieldsAndClearsNullOrEmptyOnes) {
     EXPECT_EQ(after["legalName"], before["legalName"]);
     // One responsible person changed in part, the other left alone; then cleared.
     const auto partial =
-        patch_profile({{"signatories", {{"operation", {{"position", "Генеральный директор"}, {"actDate", nullptr}}}}}},
-                      admin.access)
+        patch_profile(
+            {{"signatories", {{"operation", {{"position", "Генеральный директор"}, {"actDate", nullptr}}}}}},
+            admin.access)
             .json();
     EXPECT_EQ(partial["signatories"]["operation"]["position"], "Генеральный директор");
-    EXPECT_EQ(partial["signatories"]["operation"]["fullName"], before["signatories"]["operation"]["fullName"]);
+    EXPECT_EQ(partial["signatories"]["operation"]["fullName"],
+              before["signatories"]["operation"]["fullName"]);
     EXPECT_TRUE(partial["signatories"]["operation"]["actDate"].is_null());
     EXPECT_EQ(partial["signatories"]["maintenance"], before["signatories"]["maintenance"]);
     const auto cleared = patch_profile({{"signatories", {{"maintenance", nullptr}}}}, admin.access).json();
@@ -80,7 +84,8 @@ TEST_F(OrgTest, ProfilePatchKeepsAbsentFieldsAndClearsNullOrEmptyOnes) {
              {{{"city", "Сочи"}, {"inn", "12345"}}, "inn"},
              {{{"email", "почта"}}, "email"},
              {{{"legalName", 42}}, "legalName"},
-             {{{"signatories", {{"operation", {{"actDate", "10.01.2025"}}}}}}, "signatories.operation.actDate"},
+             {{{"signatories", {{"operation", {{"actDate", "10.01.2025"}}}}}},
+              "signatories.operation.actDate"},
              {{{"signatories", {{"operation", {{"userId", "999999"}}}}}}, "signatories.operation.userId"},
          }) {
         const auto refused = patch_profile(bad.body, admin.access);
@@ -152,8 +157,10 @@ TEST_F(OrgTest, OnboardingIsComputedFromWhatExists) {
     EXPECT_EQ(steps_now["org_profile"]["count"], 0);
     const auto team = steps_now["team"]["count"].get<int>();
 
-    ASSERT_EQ(patch_profile({{"legalName", "ООО «Подъем»"}, {"inn", "2309876543"}, {"city", "Сочи"}}, admin.access).status,
-              200);
+    ASSERT_EQ(
+        patch_profile({{"legalName", "ООО «Подъем»"}, {"inn", "2309876543"}, {"city", "Сочи"}}, admin.access)
+            .status,
+        200);
     EXPECT_EQ(steps(admin.access)["org_profile"]["count"], 3);
     EXPECT_EQ(steps(admin.access)["org_profile"]["done"], false);
     ASSERT_EQ(patch_profile({{"phone", "+7 862 000-00-00"},
@@ -164,8 +171,9 @@ TEST_F(OrgTest, OnboardingIsComputedFromWhatExists) {
               200);
     EXPECT_EQ(steps(admin.access)["org_profile"]["done"], true);
 
-    const auto joined = client.send_json("POST", "/api/v1/_test/memberships",
-                                         {{"login", "mechanic1@demo.velmo.test"}, {"company", "podem"}, {"roles", {"mechanic"}}});
+    const auto joined = client.send_json(
+        "POST", "/api/v1/_test/memberships",
+        {{"login", "mechanic1@demo.velmo.test"}, {"company", "podem"}, {"roles", {"mechanic"}}});
     ASSERT_EQ(joined.status, 200) << joined.body;
     EXPECT_EQ(steps(admin.access)["team"]["done"], true);
     EXPECT_EQ(steps(admin.access)["team"]["count"], team + 1);
@@ -179,8 +187,9 @@ TEST_F(OrgTest, OnboardingIsComputedFromWhatExists) {
 }
 
 TEST_F(OrgTest, SessionsNameTheirCompanies) {
-    const auto joined = client.send_json("POST", "/api/v1/_test/memberships",
-                                         {{"login", "dispatcher@demo.velmo.test"}, {"company", "podem"}, {"roles", {"dispatcher"}}});
+    const auto joined = client.send_json(
+        "POST", "/api/v1/_test/memberships",
+        {{"login", "dispatcher@demo.velmo.test"}, {"company", "podem"}, {"roles", {"dispatcher"}}});
     ASSERT_EQ(joined.status, 200) << joined.body;
     sign_in(client, "dispatcher@demo.velmo.test", kDemoPassword, "podem");
     const auto here = sign_in(client, "dispatcher@demo.velmo.test", kDemoPassword, "demo");

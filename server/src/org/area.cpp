@@ -18,9 +18,10 @@ void add_own_onboarding_checks() {
                           }});
     // Done once someone besides the first administrator works in the company.
     add_onboarding_check({"team", [](store::Database& db, const std::string& company) {
-                              const auto n = db.query_one("SELECT COUNT(*) FROM memberships WHERE company_id = ? "
-                                                          "AND status = 'active'",
-                                                          {company})
+                              const auto n = db.query_one(
+                                                   "SELECT COUNT(*) FROM memberships WHERE company_id = ? "
+                                                   "AND status = 'active'",
+                                                   {company})
                                                  ->integer(0);
                               return StepProgress{n > 1, n};
                           }});

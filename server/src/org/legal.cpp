@@ -26,17 +26,18 @@ struct Editions {
 Editions editions_of(store::Database& db, const std::string& doc_type) {
     const std::string now = now_iso();
     Editions out;
-    if (const auto row = db.query_one(
-            "SELECT version, url, effective_from FROM legal_editions WHERE doc_type = ? AND "
-            "COALESCE(effective_from, published_at) <= ? "
-            "ORDER BY COALESCE(effective_from, published_at) DESC, published_at DESC LIMIT 1",
-            {doc_type, now})) {
+    if (const auto row =
+            db.query_one("SELECT version, url, effective_from FROM legal_editions WHERE doc_type = ? AND "
+                         "COALESCE(effective_from, published_at) <= ? "
+                         "ORDER BY COALESCE(effective_from, published_at) DESC, published_at DESC LIMIT 1",
+                         {doc_type, now})) {
         out.current = Edition{row->text(0), row->optional_text(1), row->optional_text(2)};
     }
-    if (const auto row = db.query_one(
-            "SELECT version, url, effective_from FROM legal_editions WHERE doc_type = ? AND "
-            "COALESCE(effective_from, published_at) > ? ORDER BY published_at DESC, effective_from DESC LIMIT 1",
-            {doc_type, now})) {
+    if (const auto row =
+            db.query_one("SELECT version, url, effective_from FROM legal_editions WHERE doc_type = ? AND "
+                         "COALESCE(effective_from, published_at) > ? ORDER BY published_at DESC, "
+                         "effective_from DESC LIMIT 1",
+                         {doc_type, now})) {
         out.pending = Edition{row->text(0), row->optional_text(1), row->optional_text(2)};
     }
     return out;
@@ -46,14 +47,16 @@ bool accepted(store::Database& db, const std::string& scope, const std::string& 
               const std::string& company_id, std::int64_t user_id, const std::string& version) {
     if (scope == "company") {
         return db
-            .query_one("SELECT 1 FROM company_acceptances WHERE company_id = ? AND doc_type = ? AND version = ?",
-                       {company_id, doc_type, version})
+            .query_one(
+                "SELECT 1 FROM company_acceptances WHERE company_id = ? AND doc_type = ? AND version = ?",
+                {company_id, doc_type, version})
             .has_value();
     }
     // The person's acceptances of the policy live on the membership.
     return db
-        .query_one("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ? AND pdn_accepted_version = ?",
-                   {company_id, user_id, version})
+        .query_one(
+            "SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ? AND pdn_accepted_version = ?",
+            {company_id, user_id, version})
         .has_value();
 }
 
@@ -61,14 +64,16 @@ void record(store::Database& db, const std::string& scope, const std::string& do
             const std::string& company_id, std::int64_t user_id, const std::string& version) {
     if (scope == "company") {
         db.execute(
-            "INSERT OR IGNORE INTO company_acceptances (company_id, doc_type, version, accepted_by, accepted_at) "
+            "INSERT OR IGNORE INTO company_acceptances (company_id, doc_type, version, accepted_by, "
+            "accepted_at) "
             "VALUES (?, ?, ?, ?, ?)",
             {company_id, doc_type, version, user_id, now_iso()});
         return;
     }
-    db.execute("UPDATE memberships SET pdn_accepted_version = ?, pdn_accepted_at = ? WHERE company_id = ? AND "
-               "user_id = ?",
-               {version, now_iso(), company_id, user_id});
+    db.execute(
+        "UPDATE memberships SET pdn_accepted_version = ?, pdn_accepted_at = ? WHERE company_id = ? AND "
+        "user_id = ?",
+        {version, now_iso(), company_id, user_id});
 }
 
 }  // namespace
@@ -81,7 +86,8 @@ std::optional<std::string> document_scope(store::Database& db, const std::string
 
 json consent_view(store::Database& db, const std::string& company_id, std::int64_t user_id) {
     json documents = json::array();
-    for (const auto& doc : db.query("SELECT doc_type, title, url, scope FROM legal_documents ORDER BY position")) {
+    for (const auto& doc :
+         db.query("SELECT doc_type, title, url, scope FROM legal_documents ORDER BY position")) {
         const std::string type = doc.text(0);
         const std::string scope = doc.text(3);
         const auto editions = editions_of(db, type);
@@ -101,16 +107,18 @@ json consent_view(store::Database& db, const std::string& company_id, std::int64
         }
         if (editions.pending) {
             entry["pending_version"] = editions.pending->version;
-            entry["pending_accepted"] = accepted(db, scope, type, company_id, user_id, editions.pending->version);
+            entry["pending_accepted"] =
+                accepted(db, scope, type, company_id, user_id, editions.pending->version);
             entry["pending_effective_from"] = editions.pending->effective_from.value_or("");
             if (editions.pending->url) entry["url"] = *editions.pending->url;
         }
         documents.push_back(std::move(entry));
     }
     const bool consented =
-        db.query_one("SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ? AND pdn_accepted_version IS "
-                     "NOT NULL",
-                     {company_id, user_id})
+        db.query_one(
+              "SELECT 1 FROM memberships WHERE company_id = ? AND user_id = ? AND pdn_accepted_version IS "
+              "NOT NULL",
+              {company_id, user_id})
             .has_value();
     return {{"needs_pdn", !consented}, {"documents", std::move(documents)}};
 }
@@ -143,9 +151,11 @@ void accept_current_offer(store::Database& db, const std::string& company_id, st
 }
 
 void publish_edition(store::Database& db, const std::string& doc_type, const std::string& version,
-                     const std::optional<std::string>& effective_from, const std::optional<std::string>& url) {
+                     const std::optional<std::string>& effective_from,
+                     const std::optional<std::string>& url) {
     db.execute(
-        "INSERT INTO legal_editions (doc_type, version, url, effective_from, published_at) VALUES (?, ?, ?, ?, ?) "
+        "INSERT INTO legal_editions (doc_type, version, url, effective_from, published_at) VALUES (?, ?, ?, "
+        "?, ?) "
         "ON CONFLICT (doc_type, version) DO UPDATE SET url = excluded.url, effective_from = "
         "excluded.effective_from, published_at = excluded.published_at",
         {doc_type, version, url ? store::Value(*url) : store::Value(nullptr),

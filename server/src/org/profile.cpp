@@ -36,8 +36,8 @@ constexpr std::array<TextField, 11> kFields{{
 }};
 
 // The fields the set-up wizard edits; the step is done when all of them are filled.
-constexpr std::array<const char*, 6> kSetupFields{"legal_name", "inn", "city", "phone", "email",
-                                                  "director_full_name"};
+constexpr std::array<const char*, 6> kSetupFields{"legal_name", "inn",   "city",
+                                                  "phone",      "email", "director_full_name"};
 
 constexpr std::array<const char*, 2> kRoles{"operation", "maintenance"};
 
@@ -49,11 +49,12 @@ http::ApiError invalid(const std::string& field, const char* reason, std::string
 
 // Present in the body: nullopt inside means "clear".
 std::optional<std::optional<std::string>> text_change(const json& body, const char* field,
-                                                       const std::string& path) {
+                                                      const std::string& path) {
     const auto it = body.find(field);
     if (it == body.end()) return std::nullopt;
     if (it->is_null()) return std::optional<std::string>{};
-    if (!it->is_string()) throw invalid(path, "field must be text", "Поле «" + path + "» должно быть строкой.");
+    if (!it->is_string())
+        throw invalid(path, "field must be text", "Поле «" + path + "» должно быть строкой.");
     const std::string value(trim(it->get<std::string>()));
     if (value.size() > kMaxText) throw invalid(path, "text is too long", "Слишком длинное значение.");
     if (value.empty()) return std::optional<std::string>{};
@@ -99,7 +100,7 @@ json text_or_null(const store::Row& row, std::size_t column) {
 
 json signatory_view(const std::optional<store::Row>& row) {
     if (!row) {
-        return {{"userId", ""},    {"fullName", ""}, {"position", ""},
+        return {{"userId", ""},    {"fullName", ""},     {"position", ""},
                 {"actNumber", ""}, {"actDate", nullptr}, {"hasFacsimile", false}};
     }
     return {{"userId", row->is_null(0) ? "" : std::to_string(row->integer(0))},
@@ -122,7 +123,8 @@ std::vector<SignatoryChange> signatory_changes(store::Database& db, const std::s
     const auto it = body.find("signatories");
     if (it == body.end() || it->is_null()) return changes;
     if (!it->is_object())
-        throw invalid("signatories", "signatories must be an object", "Некорректные данные ответственных лиц.");
+        throw invalid("signatories", "signatories must be an object",
+                      "Некорректные данные ответственных лиц.");
     for (const char* role : kRoles) {
         const auto entry = it->find(role);
         if (entry == it->end()) continue;
@@ -167,7 +169,8 @@ std::vector<SignatoryChange> signatory_changes(store::Database& db, const std::s
 }
 
 void ensure_profile_row(store::Database& db, const std::string& company_id) {
-    db.execute("INSERT OR IGNORE INTO org_profiles (company_id, updated_at) VALUES (?, ?)", {company_id, now_iso()});
+    db.execute("INSERT OR IGNORE INTO org_profiles (company_id, updated_at) VALUES (?, ?)",
+               {company_id, now_iso()});
 }
 
 }  // namespace
@@ -178,8 +181,8 @@ json profile_view(store::Database& db, const std::string& company_id) {
         if (!columns.empty()) columns += ", ";
         columns += field.column;
     }
-    const auto row =
-        db.query_one("SELECT " + columns + ", updated_at FROM org_profiles WHERE company_id = ?", {company_id});
+    const auto row = db.query_one("SELECT " + columns + ", updated_at FROM org_profiles WHERE company_id = ?",
+                                  {company_id});
     json out = json::object();
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         out[kFields[i].name] = row ? text_or_null(*row, i) : json(nullptr);
@@ -190,10 +193,10 @@ json profile_view(store::Database& db, const std::string& company_id) {
     out["hasStamp"] = false;
     json signatories = json::object();
     for (const char* role : kRoles) {
-        signatories[role] = signatory_view(db.query_one(
-            "SELECT user_id, full_name, position, act_number, act_date FROM org_signatories "
-            "WHERE company_id = ? AND role = ?",
-            {company_id, std::string(role)}));
+        signatories[role] = signatory_view(
+            db.query_one("SELECT user_id, full_name, position, act_number, act_date FROM org_signatories "
+                         "WHERE company_id = ? AND role = ?",
+                         {company_id, std::string(role)}));
     }
     out["signatories"] = std::move(signatories);
     return out;
@@ -221,9 +224,11 @@ json patch_profile(store::Database& db, const std::string& company_id, const jso
             db.execute("DELETE FROM org_signatories WHERE company_id = ? AND role = ?", {company_id, role});
             continue;
         }
-        db.execute("INSERT OR IGNORE INTO org_signatories (company_id, role) VALUES (?, ?)", {company_id, role});
+        db.execute("INSERT OR IGNORE INTO org_signatories (company_id, role) VALUES (?, ?)",
+                   {company_id, role});
         for (const auto& [column, value] : change.columns) {
-            db.execute(std::string("UPDATE org_signatories SET ") + column + " = ? WHERE company_id = ? AND role = ?",
+            db.execute(std::string("UPDATE org_signatories SET ") + column +
+                           " = ? WHERE company_id = ? AND role = ?",
                        {value, company_id, role});
         }
     }
@@ -239,7 +244,8 @@ ProfileCompleteness profile_completeness(store::Database& db, const std::string&
         if (!columns.empty()) columns += ", ";
         columns += column;
     }
-    const auto row = db.query_one("SELECT " + columns + " FROM org_profiles WHERE company_id = ?", {company_id});
+    const auto row =
+        db.query_one("SELECT " + columns + " FROM org_profiles WHERE company_id = ?", {company_id});
     if (!row) return out;
     for (std::size_t i = 0; i < kSetupFields.size(); ++i) {
         if (!row->text(i).empty()) ++out.filled;

@@ -71,7 +71,8 @@ void add_routes(http::Router& router, Services& services) {
                                  "Эта редакция документа больше не ожидает принятия. Обновите страницу.",
                                  {{"error", "edition is no longer pending"}});
         }
-        if (result == AcceptResult::Accepted && *scope == "company") announce(services, who.company_id, "consent");
+        if (result == AcceptResult::Accepted && *scope == "company")
+            announce(services, who.company_id, "consent");
         return http::json_response(consent_view(services.db, who.company_id, who.user_id));
     });
 

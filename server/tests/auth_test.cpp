@@ -213,10 +213,12 @@ TEST_F(AuthTest, ConsentIsAskedUntilAccepted) {
         200);
     const auto needed = client.get("/api/v1/company/consent", me.access).json();
     EXPECT_EQ(needed["needs_pdn"], true);
-    ASSERT_EQ(needed["documents"].size(), 1u);
+    // The service offer (for the company) and the personal-data policy (for the person).
+    ASSERT_EQ(needed["documents"].size(), 2u);
+    EXPECT_EQ(needed["documents"][1]["doc_type"], "pdn_policy");
     for (const char* field : {"doc_type", "title", "url", "version", "bound", "pending_version",
                               "pending_accepted", "pending_effective_from"}) {
-        EXPECT_TRUE(needed["documents"][0].contains(field)) << field;
+        EXPECT_TRUE(needed["documents"][1].contains(field)) << field;
     }
     const auto accepted =
         client.send_json("POST", "/api/v1/company/accept-pdn", nlohmann::json::object(), me.access);

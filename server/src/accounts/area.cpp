@@ -13,7 +13,6 @@ app::Area area(const app::AreaContext& /*context*/) {
             [](http::Router& router, Services& services) {
                 add_auth_routes(router, services);
                 add_me_routes(router, services);
-                add_company_routes(router, services);
                 add_team_routes(router, services);
             },
         .test_routes = {},

@@ -9,8 +9,6 @@ namespace velmo::accounts {
 void add_auth_routes(http::Router& router, Services& services);
 // GET, PATCH /users/me; GET /users/me/capabilities; POST /users/me/change-password.
 void add_me_routes(http::Router& router, Services& services);
-// GET /company/consent; POST /company/accept-pdn.
-void add_company_routes(http::Router& router, Services& services);
 // GET /users; PUT /users/{id}/roles.
 void add_team_routes(http::Router& router, Services& services);
 

@@ -5,6 +5,7 @@
 #include "maintenance/area.h"
 #include "objects/area.h"
 #include "registration/area.h"
+#include "org/area.h"
 #include "signin/area.h"
 #include "team/area.h"
 #include "testing/area.h"
@@ -26,6 +27,7 @@ std::vector<Area> areas(const AreaContext& context) {
         updates::area(context),
         cabinet::area(context),
         objects::area(context),
+        org::area(context),
         workcal::area(context),
         maintenance::area(context),
         tickets::area(context),

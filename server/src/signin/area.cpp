@@ -6,6 +6,7 @@
 #include "signin/config.h"
 #include "signin/routes.h"
 #include "signin/seed.h"
+#include "signin/session_list.h"
 
 namespace velmo::signin {
 
@@ -26,6 +27,7 @@ app::Area area(const app::AreaContext& context) {
             [config, &link_origin = context.link_origin](http::Router& router, Services& services) {
                 config->link_origin = link_origin;
                 add_signin_routes(router, services, *config);
+                add_session_list_routes(router, services);
             },
         .test_routes = [](http::Router& router,
                           Services& services) { add_signin_test_routes(router, services); },

@@ -7,7 +7,7 @@ export { apiErrorMessage } from './errorMessage';
 export { newRequestKey, idempotencyHeaders, submissionKeys } from './requestKey';
 export { apiRequest, api, type Query, type RequestOptions } from './apiRequest';
 export { downloadFile, fetchImageUrl, type DownloadOptions } from './fileTransfer';
-export { apiCatalog, usersApi, companyApi, consentApi, updatesApi } from './catalog';
+export { apiCatalog, usersApi, companyApi, consentApi, orgApi, updatesApi } from './catalog';
 export {
   uploadFile,
   uploadWithProgress,

@@ -44,3 +44,5 @@ export {
   type WorkspaceContextValue,
 } from './workspace/WorkspaceContext';
 export { setNavCounter } from './frame/navCounters';
+export { CompanyNav, type CompanyPage, type CompanySection } from './frame/company/CompanyNav';
+export { formatCompanyName, type CompanyName } from './frame/company/companyName';

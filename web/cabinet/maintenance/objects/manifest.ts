@@ -1,5 +1,6 @@
 // Objects (buildings) and their lifts, and the administration and import of objects.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
+import { objectsSearch } from './objectsSearch';
 
 export const objectsArea = defineArea({
   name: 'objects',
@@ -39,6 +40,7 @@ export const objectsArea = defineArea({
     { prefix: '/cabinet/objects', rights: ['objects.list'], section: 'объекты' },
     { prefix: '/cabinet/admin', rights: ['objects.create'], section: 'администрирование' },
   ],
+  search: [objectsSearch],
   routes: {
     objects: () => '/cabinet/objects/',
     object: (id: Id) => withQuery('/cabinet/objects/view/', { id }),

@@ -4,6 +4,8 @@ export interface ConsentDocument {
   doc_type: string;
   title: string;
   url: string;
+  /** "company": accepted once for the company (needs org.manage); "person": by each person. */
+  scope?: 'company' | 'person';
   version: string;
   bound: boolean;
   pending_version?: string | null;
@@ -20,4 +22,7 @@ export interface ConsentStatus {
 export const consentApi = {
   status: () => api.get<ConsentStatus>('/company/consent'),
   acceptPdn: () => api.post<void>('/company/accept-pdn'),
+  /** Accepts exactly the edition shown; a newer one published meanwhile is refused. */
+  acceptEdition: (docType: string, version: string) =>
+    api.post<ConsentStatus>('/company/accept-offer', { docType, version }),
 };

@@ -2,9 +2,10 @@
 // groups in their manifests (`api`); the registry of the areas collects them.
 import { companyApi } from './companyApi';
 import { consentApi } from './consentApi';
+import { orgApi } from './orgApi';
 import { updatesApi } from './updatesApi';
 import { usersApi } from './usersApi';
 
-export { companyApi, consentApi, updatesApi, usersApi };
+export { companyApi, consentApi, orgApi, updatesApi, usersApi };
 
-export const apiCatalog = { usersApi, companyApi, consentApi, updatesApi };
+export const apiCatalog = { usersApi, companyApi, consentApi, orgApi, updatesApi };

@@ -5,7 +5,11 @@ export const coreArea = defineArea({
   name: 'core',
   pages: [
     { path: '/cabinet/', title: 'Главная' },
-    { path: '/cabinet/onboarding/', title: 'Настройка компании' },
+    {
+      path: '/cabinet/onboarding/',
+      title: 'Настройка компании',
+      load: () => import('../onboarding/OnboardingPage'),
+    },
   ],
   nav: [
     {

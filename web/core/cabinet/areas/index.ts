@@ -6,7 +6,11 @@ export {
   type AreaNavEntry,
   type AreaPage,
   type AreaRoutes,
+  type AreaQuickAction,
+  type AreaSearchProvider,
   type PageModule,
+  type SearchFinder,
+  type SearchHit,
 } from './types';
 export { buildAreaRegistry, pageInstanceKey, type AreaRegistry } from './registry';
 export { coreArea } from './coreArea';

@@ -77,6 +77,26 @@ describe('area registry', () => {
     ...change,
   });
 
+  const finder = (id: string, order: number) => ({
+    id,
+    group: id,
+    order,
+    limit: 5,
+    prepare: () => () => [],
+  });
+  const createYard = { id: 'yard-create', label: 'Создать двор', href: '/cabinet/yards/' };
+
+  it('collects the search groups in their order and the quick actions; none when no area offers them', () => {
+    expect(buildAreaRegistry([yards]).searchProviders).toEqual([]);
+    expect(buildAreaRegistry([yards]).quickActions).toEqual([]);
+    const fed = buildAreaRegistry([
+      clone('a', { search: [finder('late', 20)], quickActions: [createYard] }),
+      clone('b', { search: [finder('early', 10)] }),
+    ]);
+    expect(fed.searchProviders.map((p) => p.id)).toEqual(['early', 'late']);
+    expect(fed.quickActions).toEqual([createYard]);
+  });
+
   it.each([
     [
       'an address declared twice',
@@ -89,6 +109,14 @@ describe('area registry', () => {
     [
       'an API group declared twice',
       [clone('a', { api: { yardsApi: {} } }), clone('b', { api: { yardsApi: {} } })],
+    ],
+    [
+      'a search group declared twice',
+      [clone('a', { search: [finder('yards', 1)] }), clone('b', { search: [finder('yards', 2)] })],
+    ],
+    [
+      'a quick action declared twice',
+      [clone('a', { quickActions: [createYard] }), clone('b', { quickActions: [createYard] })],
     ],
   ])('refuses %s', (_fault, given) => {
     expect(() => buildAreaRegistry(given)).toThrow(/Разделы кабинета/);

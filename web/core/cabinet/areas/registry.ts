@@ -5,7 +5,7 @@ import { orderRouteRights, type RouteRight } from '../access/routeRights';
 import { orderHeaderTitles, type HeaderTitle } from '../navigation/headerTitles';
 import { navGroupTitles, type NavGroup } from '../navigation/navSections';
 import { coreArea } from './coreArea';
-import type { AreaManifest, AreaPage } from './types';
+import type { AreaManifest, AreaPage, AreaQuickAction, AreaSearchProvider } from './types';
 
 export interface AreaRegistry {
   /** The cabinet's own area first, then the areas in the order they were given. */
@@ -24,6 +24,9 @@ export interface AreaRegistry {
   headerTitles: readonly HeaderTitle[];
   /** The areas' groups of named calls; the core's own groups stay in core/api/catalog. */
   apiGroups: Readonly<Record<string, object>>;
+  /** The search groups the areas feed, in their order. */
+  searchProviders: readonly AreaSearchProvider[];
+  quickActions: readonly AreaQuickAction[];
 }
 
 function fail(message: string): never {
@@ -90,6 +93,17 @@ export function buildAreaRegistry(givenAreas: readonly AreaManifest[]): AreaRegi
     apiGroups.map(([name]) => name),
   );
 
+  const searchProviders = areas.flatMap((area) => area.search ?? []).sort((a, b) => a.order - b.order);
+  unique(
+    'группа поиска',
+    searchProviders.map((provider) => provider.id),
+  );
+  const quickActions = areas.flatMap((area) => area.quickActions ?? []);
+  unique(
+    'действие',
+    quickActions.map((action) => action.id),
+  );
+
   return {
     areas,
     pages,
@@ -100,6 +114,8 @@ export function buildAreaRegistry(givenAreas: readonly AreaManifest[]): AreaRegi
     routeRights,
     headerTitles,
     apiGroups: Object.fromEntries(apiGroups),
+    searchProviders,
+    quickActions,
   };
 }
 

@@ -9,6 +9,7 @@ import { headerTitleOf } from '../navigation/headerTitles';
 import { useWorkspaceController } from '../workspace/CabinetWorkspace';
 import type { Breadcrumb } from '../workspace/workspaceController';
 import { activeTab } from '../workspace/workspaceModel';
+import { useCondensedHeader } from './header/condensing';
 import { TabStrip } from './TabStrip';
 import styles from './Header.module.css';
 
@@ -20,6 +21,7 @@ export function Header({ tools }: { tools?: ReactNode }) {
   const breadcrumbs = useStore(controller.meta, (m) => m.byTab[active.id]?.breadcrumbs ?? noBreadcrumbs);
   const title = headerTitleOf(useAreas(), splitAddress(active.url).path);
   const header = useRef<HTMLElement>(null);
+  const condensed = useCondensedHeader();
   // The chat's area fills the height under the header.
   useEffect(() => {
     const element = header.current;
@@ -38,7 +40,12 @@ export function Header({ tools }: { tools?: ReactNode }) {
   );
 
   return (
-    <header ref={header} className={styles.header}>
+    <header
+      ref={header}
+      className={styles.header}
+      data-condensed={condensed || undefined}
+      data-testid="cabinet-header"
+    >
       <div className={styles.row}>
         <TabStrip />
         <div className={styles.tools}>{tools}</div>

@@ -1,4 +1,5 @@
 // The sidebar "Разделы кабинета": the sections the rights allow, grouped, with the active one marked.
+// Narrow (the rail) it shows icons only; the labels stay for assistive technology.
 import type { ReactNode } from 'react';
 import { Counter } from '../../ui';
 import { useStore } from '../../store/useStore';
@@ -12,6 +13,7 @@ import { sidebarAttribute } from '../workspace/linkTakeover';
 import { activeTab } from '../workspace/workspaceModel';
 import { navCounters } from './navCounters';
 import { navIcons } from './navIcons';
+import { railMode } from './sidebar/railMode';
 import styles from './Sidebar.module.css';
 
 export interface SidebarSlots {
@@ -30,12 +32,13 @@ export function Sidebar({ slots = {} }: { slots?: SidebarSlots }) {
   const activePath = useStore(controller.state, (s) => splitAddress(activeTab(s).url).path);
   const rights = useCapabilities(rightsState);
   const counters = useStore(navCounters, (s) => s.byItem);
+  const rail = useStore(railMode, (s) => s.rail);
   const { navSections } = useAreas();
   const groups: NavGroup[] = visibleNavSections(navSections, (right) => canNavIn(rights, right));
   const activeId = activeNavItem(navSections, activePath)?.id;
 
   return (
-    <aside className={styles.sidebar}>
+    <aside className={styles.sidebar} data-rail={rail || undefined} data-testid="cabinet-sidebar">
       {slots.top}
       {slots.search}
       <nav aria-label="Разделы кабинета" className={styles.nav} {...{ [sidebarAttribute]: '' }}>
@@ -62,10 +65,13 @@ export function Sidebar({ slots = {} }: { slots?: SidebarSlots }) {
                       className={styles.item}
                       aria-current={active ? 'page' : undefined}
                       data-nav-item={item.id}
+                      title={rail ? item.label : undefined}
                     >
                       <Icon size={18} className={styles.icon} />
                       <span className={styles.label}>{item.label}</span>
-                      {counters[item.id] !== undefined && <Counter count={counters[item.id]} />}
+                      {counters[item.id] !== undefined && (
+                        <Counter count={counters[item.id]} className={styles.counter} />
+                      )}
                     </a>
                   </li>
                 );
@@ -74,7 +80,7 @@ export function Sidebar({ slots = {} }: { slots?: SidebarSlots }) {
           </div>
         ))}
       </nav>
-      {slots.footer}
+      {slots.footer && <div className={styles.footer}>{slots.footer}</div>}
     </aside>
   );
 }

@@ -184,6 +184,11 @@ TEST_F(OrgTest, OnboardingIsComputedFromWhatExists) {
     EXPECT_EQ(demo["objects"]["done"], true);
     EXPECT_GT(demo["lifts"]["count"].get<int>(), 0);
     EXPECT_EQ(demo["org_profile"]["done"], false);
+    // The demo plan is laid out, while two of its lifts still have no cycle.
+    EXPECT_EQ(demo["plan"]["done"], true);
+    EXPECT_GT(demo["plan"]["count"].get<int>(), 0);
+    EXPECT_EQ(demo["cycles"]["done"], false);
+    EXPECT_EQ(demo["cycles"]["count"].get<int>() + 2, demo["lifts"]["count"].get<int>());
 }
 
 TEST_F(OrgTest, SessionsNameTheirCompanies) {

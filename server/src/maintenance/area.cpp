@@ -1,12 +1,14 @@
 #include "maintenance/area.h"
 
 #include "maintenance/migrations.h"
+#include "maintenance/onboarding.h"
 #include "maintenance/routes.h"
 #include "maintenance/seed.h"
 
 namespace velmo::maintenance {
 
 app::Area area(const app::AreaContext& /*context*/) {
+    add_onboarding_checks();
     return {
         .name = "maintenance",
         .migrations = migrations(),

@@ -81,6 +81,10 @@ test.describe('cabinet frame', () => {
     const objects = dialog.getByRole('region', { name: 'Объекты' });
     await expect(objects.getByRole('button', { name: /ЖК Морской/ })).toBeVisible();
     await expect(objects).toContainText('лифт.');
+    // Tickets of that house come from the ticket store, at most six.
+    const tickets = dialog.getByRole('region', { name: 'Заявки' });
+    await expect(tickets.getByRole('button', { name: /^№ / }).first()).toBeVisible();
+    expect(await tickets.getByRole('button').count()).toBeLessThanOrEqual(6);
 
     await field.fill('устр');
     await dialog.getByRole('region', { name: 'Разделы' }).getByRole('button', { name: 'Устройства' }).click();

@@ -1,6 +1,7 @@
 // Service tickets. The list, history, proposed tickets and a ticket are one workspace page.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
 import { ticketsApi } from './ticketsApi';
+import { ticketsSearch } from './ticketsSearch';
 
 const ticketsWorkspace = 'tickets';
 
@@ -31,6 +32,7 @@ export const ticketsArea = defineArea({
     },
   ],
   rights: [{ prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' }],
+  search: [ticketsSearch],
   api: { ticketsApi },
   routes: {
     tickets: () => '/cabinet/tickets/',

@@ -114,8 +114,15 @@ test.describe('objects and lifts', () => {
     await liftSearch.fill('нет такого');
     await expect(page.getByText('Лифты не найдены. Измените запрос.')).toBeVisible();
 
+    // The house's open tickets come from the ticket store: only open ones, each linking to its ticket.
     await tabs.getByRole('tab', { name: 'Заявки' }).click();
-    await expect(page.getByText('Открытых заявок нет.')).toBeVisible();
+    const ticketRows = page.getByRole('region', { name: 'Заявки' }).getByRole('link');
+    await expect(ticketRows.first()).toBeVisible();
+    await expect(ticketRows.first()).toHaveAttribute('href', /\/cabinet\/tickets\/view\/\?id=/);
+    for (const text of await ticketRows.allTextContents()) {
+      expect(text).toMatch(/^№ \d+/);
+      expect(text).not.toMatch(/Выполнена|В архиве|На проверку/);
+    }
 
     await tabs.getByRole('tab', { name: 'Помещения' }).click();
     await page.getByRole('button', { name: /Машинное помещение подъездов 1–3/ }).click();

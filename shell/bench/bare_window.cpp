@@ -1,7 +1,7 @@
 // Bench only: the bare web view window the program is measured against. A default web context and
 // settings, one 1440 x 900 window, and an "app" scheme that reads the web export from a folder on
 // disk (module scripts need a CORS-enabled scheme, so a file: URL cannot load the same page). Prints
-// "load <monotonic microseconds>" when the page has loaded.
+// "load <monotonic microseconds> <URL>" whenever a page has loaded.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -34,9 +34,9 @@ void serveFile(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
-void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     if (event != WEBKIT_LOAD_FINISHED) return;
-    std::printf("load %lld\n", static_cast<long long>(g_get_monotonic_time()));
+    std::printf("load %lld %s\n", static_cast<long long>(g_get_monotonic_time()), webkit_web_view_get_uri(view));
     std::fflush(stdout);
 }
 

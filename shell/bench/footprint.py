@@ -2,8 +2,9 @@
 """The program with the sign-in page open against a bare web view window that loads the same page of
 the same export from disk (bench/bare_window.cpp), in one run: proportional set size of every process
 (the program, its web process, its network process, helpers) and the time from exec to the sign-in
-page's load event. The program starts at the cabinet, as it always does, and is sent on to sign-in.
-BENCH_QUICK=1 starts each once."""
+page's load event. The program starts at the cabinet, as it always does, and is sent on to sign-in;
+the bare window is timed both opening sign-in directly and starting at the cabinet like the program,
+which leaves the program's own share of the start. BENCH_QUICK=1 starts each once."""
 
 import os
 import statistics
@@ -16,6 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xharness import Collector, Program, Xvfb  # noqa: E402
 
 LOGIN = "app://localhost/login/"
+CABINET = "app://localhost/cabinet/"
 STARTS = 1 if os.environ.get("BENCH_QUICK") else 3
 SETTLE = 1.0 if os.environ.get("BENCH_QUICK") else 3.0
 
@@ -76,18 +78,21 @@ def run_shell(binary, xvfb, collector):
         program.stop()
 
 
-def run_bare(binary, export, xvfb):
+def run_bare(binary, export, xvfb, url=LOGIN):
     home = tempfile.mkdtemp(prefix="velmo-bare-")
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("XDG_") and k not in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
     env.update(HOME=home, DISPLAY=xvfb.display, NO_AT_BRIDGE="1")
     started = time.monotonic()
-    proc = subprocess.Popen([binary, export, LOGIN], env=env, cwd=home, stdout=subprocess.PIPE, text=True,
+    proc = subprocess.Popen([binary, export, url], env=env, cwd=home, stdout=subprocess.PIPE, text=True,
                             start_new_session=True)
     try:
-        line = proc.stdout.readline().split()
-        if line[:1] != ["load"]:
-            raise RuntimeError("the bare window reported no load")
+        while True:
+            line = proc.stdout.readline().split()
+            if line[:1] != ["load"]:
+                raise RuntimeError("the bare window reported no load of the sign-in page")
+            if line[2].startswith(LOGIN):
+                break
         took = int(line[1]) / 1e6 - started
         time.sleep(SETTLE)
         return took, footprint(proc.pid)
@@ -102,14 +107,15 @@ def run_bare(binary, export, xvfb):
 
 
 def main():
-    program, bare, export = sys.argv[1:4]
-    shell_runs, bare_runs = [], []
+    program, bare, export = (os.path.abspath(a) for a in sys.argv[1:4])
+    shell_runs, bare_runs, via_cabinet = [], [], []
     with Xvfb() as xvfb:
         collector = Collector()
         try:
             for _ in range(STARTS):  # interleaved, so both see the same machine load
                 shell_runs.append(run_shell(program, xvfb, collector))
                 bare_runs.append(run_bare(bare, export, xvfb))
+                via_cabinet.append(run_bare(bare, export, xvfb, CABINET)[0])
         finally:
             collector.close()
 
@@ -128,6 +134,8 @@ def main():
     print("exec to the sign-in page's load event: program %.0f ms, bare window %.0f ms (median of %d)"
           % (s_start * 1000, b_start * 1000, STARTS))
     print("start-up, program / bare window: %.2fx" % (s_start / b_start))
+    c_start = statistics.median(via_cabinet)
+    print("bare window started at the cabinet: %.0f ms; program / that: %.2fx" % (c_start * 1000, s_start / c_start))
 
 
 if __name__ == "__main__":

@@ -7,7 +7,7 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,12 +21,18 @@ namespace {
 
 constexpr std::size_t kReadSize = 8192;  // what the web view asks for per read
 
+// CPU time of this thread: on a shared machine, time spent descheduled would only add noise.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <typename F>
 double timeOf(int reps, F&& f) {
-    auto start = std::chrono::steady_clock::now();
+    double start = threadSeconds();
     for (int i = 0; i < reps; ++i) f();
-    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    return took.count() / reps;
+    return (threadSeconds() - start) / reps;
 }
 
 // Everything the handler hands over for one request, read to the end as the web view reads it.
@@ -64,9 +70,10 @@ bool measure(const char* label, const velmo::AssetTable& table, const velmo::Ass
                     std::string(entry.key).c_str());
         return false;
     }
+    // Many short interleaved rounds: a quiet moment is then likely to fall to both sides.
     int reps = quick ? 1
-                     : std::clamp(static_cast<int>(20'000'000 / std::max<std::size_t>(entry.size, 1)), 3, 20000);
-    const int rounds = quick ? 1 : 9;
+                     : std::clamp(static_cast<int>(2'000'000 / std::max<std::size_t>(entry.size, 1)), 1, 2000);
+    const int rounds = quick ? 1 : 41;
     // Interleaved rounds, so both sides see the same machine load; the best of each.
     double base = 1e100, served_ = 1e100;
     for (int round = 0; round < rounds; ++round) {

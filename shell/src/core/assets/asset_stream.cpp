@@ -18,11 +18,11 @@ AssetStream::~AssetStream() {
 }
 
 bool AssetStream::start(std::string& error) {
+    // The whole head is offered even when the file is shorter: a small file then decodes to its end
+    // in one call, and its last read costs nothing.
     std::size_t got = 0;
-    std::size_t want = std::min(kHeadSize, entry_.size);
-    // A head shorter than asked means the file ended: an empty file, or a size that lies.
-    while (headSize_ < want) {
-        if (!decode(head_.data() + headSize_, want - headSize_, got, error)) return false;
+    while (headSize_ < kHeadSize && !finished_) {
+        if (!decode(head_.data() + headSize_, kHeadSize - headSize_, got, error)) return false;
         if (got == 0) break;
         headSize_ += got;
     }
@@ -35,9 +35,12 @@ bool AssetStream::read(std::span<std::uint8_t> out, std::size_t& got, std::strin
         got = std::min(out.size(), headSize_ - headRead_);
         std::memcpy(out.data(), head_.data() + headRead_, got);
         headRead_ += got;
-        return true;
     }
-    return decode(out.data(), out.size(), got, error);
+    // Fill the rest of the reader's buffer too: every read of the web view is a task of its own.
+    std::size_t more = 0;
+    if (!decode(out.data() + got, out.size() - got, more, error)) return false;
+    got += more;
+    return true;
 }
 
 bool AssetStream::decode(std::uint8_t* out, std::size_t capacity, std::size_t& got, std::string& error) {

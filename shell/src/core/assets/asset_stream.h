@@ -32,7 +32,7 @@ class AssetStream {
     std::size_t size() const noexcept { return entry_.size; }
     std::string_view key() const noexcept { return entry_.key; }
 
-    // Fills `out` with the next bytes; `got` is 0 only at the end of the file. False with the reason
+    // Fills `out` with the next bytes, as many as fit; `got` is 0 only at the end of the file. False with the reason
     // when the stream is damaged or ends early.
     bool read(std::span<std::uint8_t> out, std::size_t& got, std::string& error);
 

@@ -7,6 +7,7 @@ the bare window is timed both opening sign-in directly and starting at the cabin
 which leaves the program's own share of the start. BENCH_QUICK=1 starts each once."""
 
 import os
+import select
 import statistics
 import subprocess
 import sys
@@ -78,21 +79,34 @@ def run_shell(binary, xvfb, collector):
         program.stop()
 
 
+def wait_bare_load(proc, deadline):
+    """The bare window's report of the sign-in page's load, as its split line."""
+    fd, pending = proc.stdout.fileno(), b""
+    while time.monotonic() < deadline:
+        if not select.select([fd], [], [], deadline - time.monotonic())[0]:
+            break
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise RuntimeError("the bare window ended (status %s) before the sign-in page loaded" % proc.wait())
+        pending += chunk
+        while b"\n" in pending:
+            text, pending = pending.split(b"\n", 1)
+            line = text.decode().split()
+            if len(line) == 3 and line[0] == "load" and line[2].startswith(LOGIN):
+                return line
+    raise RuntimeError("the bare window did not load the sign-in page within 60 s")
+
+
 def run_bare(binary, export, xvfb, url=LOGIN):
     home = tempfile.mkdtemp(prefix="velmo-bare-")
     env = {k: v for k, v in os.environ.items()
            if not k.startswith("XDG_") and k not in ("DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY")}
     env.update(HOME=home, DISPLAY=xvfb.display, NO_AT_BRIDGE="1")
     started = time.monotonic()
-    proc = subprocess.Popen([binary, export, url], env=env, cwd=home, stdout=subprocess.PIPE, text=True,
+    proc = subprocess.Popen([binary, export, url], env=env, cwd=home, stdout=subprocess.PIPE,
                             start_new_session=True)
     try:
-        while True:
-            line = proc.stdout.readline().split()
-            if line[:1] != ["load"]:
-                raise RuntimeError("the bare window reported no load of the sign-in page")
-            if line[2].startswith(LOGIN):
-                break
+        line = wait_bare_load(proc, started + 60)
         took = int(line[1]) / 1e6 - started
         time.sleep(SETTLE)
         return took, footprint(proc.pid)

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "common/clock.h"
 #include "support/api.h"
 
 using namespace velmo::test;
@@ -527,4 +528,26 @@ TEST_F(TicketsTest, ListPagesByCreationWithoutRepeats) {
     }
     EXPECT_EQ(listed, ids(sync(dispatcher)["tickets"]));
     EXPECT_EQ(client.get("/api/v1/tickets?limit=0", dispatcher.access).status, 400);
+}
+
+TEST_F(TicketsTest, ACompletedTicketUntouchedForADayGoesToTheArchiveOnItsOwn) {
+    const auto start = sync(dispatcher);
+    const auto done = first(start["tickets"], [](const json& t) { return t["status"] == "completed"; });
+    const auto fresh = first(start["tickets"], [](const json& t) { return t["status"] == "new"; });
+
+    // A day later: the seeded completed ticket is archived; one completed just now is not.
+    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", iso_instant(now_millis() + 25LL * 3600 * 1000)}})
+                  .status,
+              200);
+    patch(fresh["id"].get<std::string>(), {{"status", "completed"}}, admin);
+    const auto later = sync(dispatcher, start["serverTime"]);
+    const auto archived = first(later["tickets"], [&](const json& t) { return t["id"] == done["id"]; });
+    EXPECT_EQ(archived["status"], "archived");
+    EXPECT_EQ(archived["timeline"].back()["title"], "Auto-archived in 24 hours");
+    EXPECT_EQ(archived["timeline"].back()["actor"], nullptr);
+    EXPECT_EQ(first(later["tickets"], [&](const json& t) { return t["id"] == fresh["id"]; })["status"], "completed");
+    // A repeat read archives nothing twice.
+    const auto again = sync(dispatcher, later["serverTime"]);
+    EXPECT_TRUE(again["tickets"].empty()) << again.dump();
+    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", nullptr}}).status, 200);
 }

@@ -5,6 +5,7 @@
 #include "objects/fields.h"
 #include "store/database.h"
 #include "tickets/access.h"
+#include "tickets/auto_archive.h"
 #include "tickets/book.h"
 #include "tickets/routes.h"
 #include "tickets/sync.h"
@@ -39,6 +40,7 @@ void add_read_routes(http::Router& router, Services& services) {
     // Pages by creation, newest first; the cursor is "createdAt|id" of the last item.
     router.add("GET", "/tickets", http::Access::Member, [&services](http::Call& call) {
         const auto viewer = lister(services, call);
+        archive_due(services, viewer.company_id);
         const auto query = call.query();
         const std::size_t limit = limit_of(query, 50, 200);
         std::vector<store::Value> params;
@@ -69,6 +71,7 @@ void add_read_routes(http::Router& router, Services& services) {
 
     router.add("GET", "/tickets/sync", http::Access::Member, [&services](http::Call& call) {
         const auto viewer = lister(services, call);
+        archive_due(services, viewer.company_id);
         const auto query = call.query();
         const auto since = query.find("since");
         Book book(services.db, viewer.company_id);
@@ -92,6 +95,7 @@ void add_read_routes(http::Router& router, Services& services) {
 
     router.add("GET", "/tickets/{id}", http::Access::Member, [&services](http::Call& call) {
         const auto viewer = viewer_of(services, call.who());
+        archive_due(services, viewer.company_id);
         Book book(services.db, viewer.company_id);
         const auto ticket = book.find(call.param("id"));
         if (!ticket || !viewer.sees(*ticket)) throw not_found();

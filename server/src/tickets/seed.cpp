@@ -248,11 +248,11 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         spec.place = static_cast<std::size_t>(i * 3);
         specs.push_back(std::move(spec));
     }
-    // Completed in the last week, not archived yet; incident kinds with both times.
+    // Completed within the last day (older ones are archived on their own); incident kinds with both times.
     for (int i = 0; i < 10; ++i) {
         const Text& text = history[(i * 4) % std::size(history)];
         const std::string kind = i < 2 ? "stuck" : i < 4 ? "stopped" : text.kind;
-        Spec spec = spec_of(now - 7 * kDay + i * 6 * kDay / 10, kind, "completed", kind == "stuck" ? history[0].description
+        Spec spec = spec_of(now - 22 * kHour + i * 2 * kHour, kind, "completed", kind == "stuck" ? history[0].description
                                                             : kind == "stopped" ? history[1].description : text.description);
         spec.creator = creators[(i + 2) % std::size(creators)];
         spec.mechanic = i % 2 == 0 ? m1 : m2;

@@ -315,3 +315,30 @@ TEST_F(InspectionsTest, ALiftWithInspectionRowsCannotBeDeleted) {
                   .status,
               409);
 }
+
+TEST_F(InspectionsTest, PhotosAreStoredAsTheCompanysOwnFileKeys) {
+    const auto upload = [&](const SignIn& who) {
+        const std::string form =
+            "------b\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\nmaintenance\r\n------b\r\n"
+            "Content-Disposition: form-data; name=\"file\"; filename=\"p.png\"\r\nContent-Type: image/png\r\n\r\npng\r\n"
+            "------b--\r\n";
+        const auto res = client.request("POST", "/api/v1/upload", form,
+                                        {{"Authorization", "Bearer " + who.access},
+                                         {"Content-Type", "multipart/form-data; boundary=----b"}});
+        EXPECT_EQ(res.status, 201) << res.body;
+        return res.json()["fileKey"].get<std::string>();
+    };
+    const auto own = upload(admin);
+    const auto foreign = upload(other);
+    std::vector<std::string> planned;
+    for (const auto& r : year())
+        if (r["status"] == "planned") planned.push_back(r["id"]);
+    ASSERT_FALSE(planned.empty());
+    for (const auto& bad : {foreign, std::string("/api/v1/files/") + foreign, std::string("nope")}) {
+        refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"photos", {bad}}}, admin), 400,
+                "unknown file");
+    }
+    const auto done = ok("POST", "/inspections/batch/complete",
+                         {{"ids", {planned[0]}}, {"photos", {"/api/v1/files/" + own}}}, admin);
+    EXPECT_EQ(done["records"][0]["photos"], json::array({own}));
+}

@@ -57,7 +57,7 @@ struct InspectionsTest : ::testing::Test {
         return get("/maintenance/schedule?period=" + period + "&produces=inspection", admin)["occurrences"];
     }
     json complete_body(const std::string& lift, const std::string& period) {
-        return {{"assetId", lift},          {"period", period},     {"produces", "inspection"},
+        return {{"assetId", lift},           {"period", period},    {"produces", "inspection"},
                 {"result", "Замечаний нет"}, {"hasDefects", false}, {"photos", json::array()}};
     }
 };
@@ -79,13 +79,17 @@ TEST_F(InspectionsTest, DemoJournalHoldsEveryKindOfRowAndLastMonthOpenForMechani
     EXPECT_EQ(open["period"], "2026-02");
     EXPECT_EQ(open["inspectorId"], petrov.user_id);
     for (const auto& r : all) {
-        if (r["status"] == "planned") EXPECT_EQ(r["inspectorId"], petrov.user_id) << r.dump();
+        if (r["status"] == "planned") {
+            EXPECT_EQ(r["inspectorId"], petrov.user_id) << r.dump();
+        }
     }
     const auto voided = pick(all, [](const json& r) { return r["status"] == "void"; });
     ASSERT_FALSE(voided.is_null());
     EXPECT_EQ(voided["voidReason"], "Дубль записи");
     EXPECT_LT(voided["exportedAt"].get<std::string>(), voided["voidedAt"].get<std::string>());
-    EXPECT_FALSE(pick(all, [](const json& r) { return r["hasDefects"] == true && r["remedyNote"].is_null(); }).is_null());
+    EXPECT_FALSE(pick(all, [](const json& r) {
+                     return r["hasDefects"] == true && r["remedyNote"].is_null();
+                 }).is_null());
     EXPECT_FALSE(pick(all, [](const json& r) { return r["remedyNote"].is_string(); }).is_null());
     EXPECT_FALSE(pick(all, [](const json& r) { return r["maintenanceId"].is_string(); }).is_null());
     EXPECT_FALSE(pick(all, [](const json& r) { return r["paperNumber"].is_string(); }).is_null());
@@ -114,10 +118,12 @@ TEST_F(InspectionsTest, AnOccurrenceCompletesOncePerLiftAndPeriod) {
     // A voided row does not count: the month is due again and may be completed anew.
     ok("POST", "/inspections/void", {{"ids", {record["id"]}}, {"reason", "Ошибка в дате"}}, admin);
     EXPECT_FALSE(pick(occurrences("2026-03"), [&](const json& o) { return o["assetId"] == lift; })["done"]);
-    EXPECT_EQ(send("POST", "/maintenance/schedule/complete", complete_body(lift, "2026-03"), admin).status, 201);
+    EXPECT_EQ(send("POST", "/maintenance/schedule/complete", complete_body(lift, "2026-03"), admin).status,
+              201);
 
-    refused(send("POST", "/maintenance/schedule/complete", with_produces(complete_body(lift, "2026-03")), admin),
-            400, "invalid produces");
+    refused(
+        send("POST", "/maintenance/schedule/complete", with_produces(complete_body(lift, "2026-03")), admin),
+        400, "invalid produces");
 }
 
 TEST_F(InspectionsTest, ResultTextFollowsTheDefectsRule) {
@@ -130,15 +136,18 @@ TEST_F(InspectionsTest, ResultTextFollowsTheDefectsRule) {
         bool defects;
         std::string text;
     };
-    for (const auto& c : {Case{true, ""}, Case{true, "  "}, Case{true, "замечаний нет"}, Case{true, "ЗАМЕЧАНИЙ НЕТ"}}) {
+    for (const auto& c :
+         {Case{true, ""}, Case{true, "  "}, Case{true, "замечаний нет"}, Case{true, "ЗАМЕЧАНИЙ НЕТ"}}) {
         refused(send("POST", "/inspections/batch/complete",
                      {{"ids", {planned[0]}}, {"result", c.text}, {"hasDefects", c.defects}}, admin),
                 422, "describe the defects");
     }
-    const auto done = ok("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"result", "  "}}, admin);
+    const auto done =
+        ok("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"result", "  "}}, admin);
     EXPECT_EQ(done["records"][0]["result"], "Замечаний нет");
-    const auto defect = ok("POST", "/inspections/batch/complete",
-                           {{"ids", {planned[1]}}, {"result", " Скрип дверей "}, {"hasDefects", true}}, admin);
+    const auto defect =
+        ok("POST", "/inspections/batch/complete",
+           {{"ids", {planned[1]}}, {"result", " Скрип дверей "}, {"hasDefects", true}}, admin);
     EXPECT_EQ(defect["records"][0]["result"], "Скрип дверей");
 }
 
@@ -160,14 +169,15 @@ TEST_F(InspectionsTest, DoneRowsAreNeverRewrittenAndMechanicsCloseOnlyTheirOwn) 
     const auto closed = ok("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}}, petrov);
     EXPECT_EQ(closed["records"][0]["inspectorId"], petrov.user_id);
     EXPECT_EQ(closed["records"][0]["signedByName"], "Сергей Петров");
-    refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}}, petrov), 409, "already closed");
+    refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}}, petrov), 409,
+            "already closed");
 }
 
 TEST_F(InspectionsTest, AnUnscheduledInspectionResentWithItsKeyWritesOneRow) {
     const auto lift = occurrences("2026-03")[0];
-    const json body{{"liftId", lift["assetId"]},   {"objectId", lift["objectId"]}, {"plannedDate", "2026-03-10"},
-                    {"idempotencyKey", "7d4a2f0e-3c1b-4a57-9f0e-2b8c6d1e5a90"},
-                    {"result", "Замечаний нет"}, {"hasDefects", false}};
+    const json body{{"liftId", lift["assetId"]},   {"objectId", lift["objectId"]},
+                    {"plannedDate", "2026-03-10"}, {"idempotencyKey", "7d4a2f0e-3c1b-4a57-9f0e-2b8c6d1e5a90"},
+                    {"result", "Замечаний нет"},   {"hasDefects", false}};
     const auto before = year().size();
     const auto first = send("POST", "/inspections", body, dispatcher);
     ASSERT_EQ(first.status, 201) << first.body;
@@ -190,19 +200,25 @@ TEST_F(InspectionsTest, VoidingNeedsItsRightAReasonAndADoneRow) {
     const auto all = year();
     const std::string done = pick(all, [](const json& r) { return r["status"] == "done"; })["id"];
     const std::string planned = pick(all, [](const json& r) { return r["status"] == "planned"; })["id"];
-    EXPECT_EQ(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, petrov).status, 403);
-    EXPECT_EQ(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, dispatcher).status,
+    EXPECT_EQ(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, petrov).status,
               403);
-    refused(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "   "}}, admin), 400, "reason is required");
+    EXPECT_EQ(
+        send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, dispatcher).status,
+        403);
+    refused(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "   "}}, admin), 400,
+            "reason is required");
     refused(send("POST", "/inspections/void", {{"ids", {planned}}, {"reason", "Дубль записи"}}, admin), 409,
             "only done");
-    const auto voided = ok("POST", "/inspections/void", {{"ids", {done}}, {"reason", " Ошибка в дате "}}, admin);
+    const auto voided =
+        ok("POST", "/inspections/void", {{"ids", {done}}, {"reason", " Ошибка в дате "}}, admin);
     EXPECT_EQ(voided["records"][0]["status"], "void");
     EXPECT_EQ(voided["records"][0]["voidReason"], "Ошибка в дате");
     EXPECT_TRUE(voided["records"][0]["voidedAt"].is_string());
-    refused(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, admin), 409, "voided");
+    refused(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, admin), 409,
+            "voided");
     // Still there, with who and why.
-    EXPECT_EQ(records("ids=" + done + "&includeVoided=1", admin)[0]["voidedByName"], voided["records"][0]["voidedByName"]);
+    EXPECT_EQ(records("ids=" + done + "&includeVoided=1", admin)[0]["voidedByName"],
+              voided["records"][0]["voidedByName"]);
     EXPECT_TRUE(records("ids=" + done, admin).empty());
 }
 
@@ -210,16 +226,17 @@ TEST_F(InspectionsTest, ARemedyNoteIsWrittenOnceOnADefectiveDoneRow) {
     const auto all = year();
     const std::string defective =
         pick(all, [](const json& r) { return r["hasDefects"] == true && r["remedyNote"].is_null(); })["id"];
-    const std::string clean = pick(all, [](const json& r) {
-        return r["status"] == "done" && r["hasDefects"] == false;
-    })["id"];
-    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "  "}}, admin), 400, "remedy note is required");
+    const std::string clean =
+        pick(all, [](const json& r) { return r["status"] == "done" && r["hasDefects"] == false; })["id"];
+    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "  "}}, admin), 400,
+            "remedy note is required");
     refused(send("PATCH", "/inspections/" + clean, {{"remedyNote", "Заменили"}}, admin), 409, "no defects");
-    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "x"}, {"result", "Иначе"}}, admin), 409,
-            "already closed");
+    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "x"}, {"result", "Иначе"}}, admin),
+            409, "already closed");
     const auto noted = ok("PATCH", "/inspections/" + defective, {{"remedyNote", " Кнопка заменена "}}, admin);
     EXPECT_EQ(noted["remedyNote"], "Кнопка заменена");
-    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "Еще раз"}}, admin), 409, "already closed");
+    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "Еще раз"}}, admin), 409,
+            "already closed");
     EXPECT_EQ(send("PATCH", "/inspections/missing", {{"remedyNote", "x"}}, admin).status, 404);
 }
 
@@ -239,15 +256,21 @@ TEST_F(InspectionsTest, PagesFollowOneStableOrderWithoutRepeats) {
     std::string last;
     for (const auto& r : all) {
         EXPECT_TRUE(ids.insert(r["id"].get<std::string>()).second);
-        const std::string day = r["inspectedAt"].is_string() ? r["inspectedAt"].get<std::string>().substr(0, 10)
-                                                              : r["plannedDate"].get<std::string>();
+        const std::string day = r["inspectedAt"].is_string()
+                                    ? r["inspectedAt"].get<std::string>().substr(0, 10)
+                                    : r["plannedDate"].get<std::string>();
         EXPECT_LE(last.substr(0, 7), day.substr(0, 7));
         last = day;
     }
     // Filters: by period and by lift.
     const std::string lift = all[0]["liftId"];
-    for (const auto& r : records("liftIds=" + lift + "&includeVoided=1", admin)) EXPECT_EQ(r["liftId"], lift);
-    for (const auto& r : records("from=2026-02-01&to=2026-02-28&byPeriod=1", admin)) EXPECT_EQ(r["period"], "2026-02");
+    const auto of_lift = records("liftIds=" + lift + "&includeVoided=1", admin);
+    EXPECT_FALSE(of_lift.empty());
+    EXPECT_LT(of_lift.size(), all.size());
+    for (const auto& r : of_lift) EXPECT_EQ(r["liftId"], lift);
+    const auto february = records("from=2026-02-01&to=2026-02-28&byPeriod=1", admin);
+    EXPECT_FALSE(february.empty());
+    for (const auto& r : february) EXPECT_EQ(r["period"], "2026-02");
     EXPECT_EQ(get("/inspections?limit=201", admin, 400)["field"], "limit");
 }
 
@@ -255,8 +278,10 @@ TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
     if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/bootstrap installs it";
     }
-    const json period{{"from", "2026-01-01"}, {"to", "2026-03-31"}, {"objectId", nullptr}, {"journalNumber", "7"}};
-    const auto preview = client.send_json("POST", "/api/v1/inspections/export?preview=1", period, petrov.access);
+    const json period{
+        {"from", "2026-01-01"}, {"to", "2026-03-31"}, {"objectId", nullptr}, {"journalNumber", "7"}};
+    const auto preview =
+        client.send_json("POST", "/api/v1/inspections/export?preview=1", period, petrov.access);
     ASSERT_EQ(preview.status, 200) << preview.body;
     EXPECT_EQ(preview.header("content-type"), "application/pdf");
     const auto after_preview = year();
@@ -274,16 +299,19 @@ TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
     const auto dir = std::filesystem::temp_directory_path() / ("insp-" + std::to_string(server.port()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "j.pdf", std::ios::binary) << printed.body;
-    ASSERT_EQ(std::system(("pdftotext -raw " + (dir / "j.pdf").string() + " " + (dir / "j.txt").string()).c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("pdftotext -raw " + (dir / "j.pdf").string() + " " + (dir / "j.txt").string()).c_str()),
+        0);
     std::ifstream in(dir / "j.txt");
     const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Cells wrap inside their column: compare with the whitespace collapsed.
     std::string text;
     for (const char c : raw) {
         const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
-        if (!space) text += c;
-        else if (!text.empty() && text.back() != ' ') text += ' ';
+        if (!space)
+            text += c;
+        else if (!text.empty() && text.back() != ' ')
+            text += ' ';
     }
     std::filesystem::remove_all(dir);
     EXPECT_NE(text.find("Журнал периодического осмотра лифта"), std::string::npos);
@@ -296,7 +324,8 @@ TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
     EXPECT_TRUE(marked["exportedAt"].is_string());
     // A later print keeps the first moment.
     EXPECT_EQ(send("POST", "/inspections/export", period, admin).status, 200);
-    EXPECT_EQ(records("ids=" + unprinted["id"].get<std::string>(), admin)[0]["exportedAt"], marked["exportedAt"]);
+    EXPECT_EQ(records("ids=" + unprinted["id"].get<std::string>(), admin)[0]["exportedAt"],
+              marked["exportedAt"]);
 
     refused(send("POST", "/inspections/export", {{"from", "2020-01-01"}, {"to", "2020-12-31"}}, admin), 404,
             "no records");
@@ -311,16 +340,18 @@ TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
 
 TEST_F(InspectionsTest, ALiftWithInspectionRowsCannotBeDeleted) {
     const std::string lift = year()[0]["liftId"];
-    EXPECT_EQ(client.request("DELETE", "/api/v1/lifts/" + lift, "", {{"Authorization", "Bearer " + admin.access}})
-                  .status,
-              409);
+    EXPECT_EQ(
+        client.request("DELETE", "/api/v1/lifts/" + lift, "", {{"Authorization", "Bearer " + admin.access}})
+            .status,
+        409);
 }
 
 TEST_F(InspectionsTest, PhotosAreStoredAsTheCompanysOwnFileKeys) {
     const auto upload = [&](const SignIn& who) {
         const std::string form =
             "------b\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\nmaintenance\r\n------b\r\n"
-            "Content-Disposition: form-data; name=\"file\"; filename=\"p.png\"\r\nContent-Type: image/png\r\n\r\npng\r\n"
+            "Content-Disposition: form-data; name=\"file\"; filename=\"p.png\"\r\nContent-Type: "
+            "image/png\r\n\r\npng\r\n"
             "------b--\r\n";
         const auto res = client.request("POST", "/api/v1/upload", form,
                                         {{"Authorization", "Bearer " + who.access},
@@ -335,8 +366,9 @@ TEST_F(InspectionsTest, PhotosAreStoredAsTheCompanysOwnFileKeys) {
         if (r["status"] == "planned") planned.push_back(r["id"]);
     ASSERT_FALSE(planned.empty());
     for (const auto& bad : {foreign, std::string("/api/v1/files/") + foreign, std::string("nope")}) {
-        refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"photos", {bad}}}, admin), 400,
-                "unknown file");
+        refused(
+            send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"photos", {bad}}}, admin),
+            400, "unknown file");
     }
     const auto done = ok("POST", "/inspections/batch/complete",
                          {{"ids", {planned[0]}}, {"photos", {"/api/v1/files/" + own}}}, admin);
@@ -352,14 +384,17 @@ TEST_F(InspectionsTest, AMechanicCompletesOnlyOccurrencesPlannedForThem) {
     });
     ASSERT_FALSE(mine.is_null());
     ASSERT_FALSE(theirs.is_null());
-    refused(send("POST", "/maintenance/schedule/complete", complete_body(theirs["assetId"], "2026-03"), petrov), 403,
-            "forbidden");
-    const auto done = send("POST", "/maintenance/schedule/complete", complete_body(mine["assetId"], "2026-03"), petrov);
+    refused(
+        send("POST", "/maintenance/schedule/complete", complete_body(theirs["assetId"], "2026-03"), petrov),
+        403, "forbidden");
+    const auto done =
+        send("POST", "/maintenance/schedule/complete", complete_body(mine["assetId"], "2026-03"), petrov);
     ASSERT_EQ(done.status, 201) << done.body;
     EXPECT_EQ(done.json()["record"]["inspectorId"], petrov.user_id);
     // The uk representative sees the journal but completes nothing.
     const auto uk = sign_in(client, "uk@demo.velmo.test");
     EXPECT_FALSE(records("from=2026-01-01&to=2026-12-31", uk).empty());
-    EXPECT_EQ(send("POST", "/maintenance/schedule/complete", complete_body(theirs["assetId"], "2026-03"), uk).status,
+    EXPECT_EQ(send("POST", "/maintenance/schedule/complete", complete_body(theirs["assetId"], "2026-03"), uk)
+                  .status,
               403);
 }

@@ -31,7 +31,8 @@ void add_completion_routes(http::Router& router, Services& services) {
         const auto lift = lift_snapshot(services.db, who.company_id, asset, true);
         if (!lift) throw maintenance::reason_error(maintenance::ReasonCode::UnknownAsset);
         const auto live = services.db.query(
-            "SELECT id, status, inspector_id FROM inspections WHERE company_id = ? AND lift_id = ? AND period = ? "
+            "SELECT id, status, inspector_id FROM inspections WHERE company_id = ? AND lift_id = ? AND "
+            "period = ? "
             "AND status != 'void' ORDER BY status = 'planned' DESC, created_at",
             {who.company_id, asset, period});
         for (const auto& row : live) {
@@ -41,7 +42,8 @@ void add_completion_routes(http::Router& router, Services& services) {
         if (!live.empty()) {
             // A planned row of the month: it is the one closed.
             if (!any && !live.front().is_null(2) && live.front().integer(2) != who.user_id) {
-                throw refusal(403, "forbidden", "forbidden: not your inspection", "Нет доступа к этому действию");
+                throw refusal(403, "forbidden", "forbidden: not your inspection",
+                              "Нет доступа к этому действию");
             }
             id = live.front().text(0);
         } else {
@@ -53,9 +55,11 @@ void add_completion_routes(http::Router& router, Services& services) {
             }
             if (!work) throw maintenance::reason_error(maintenance::ReasonCode::NoOccurrence);
             if (!any && work->mechanic && *work->mechanic != who.user_id) {
-                throw refusal(403, "forbidden", "forbidden: not your inspection", "Нет доступа к этому действию");
+                throw refusal(403, "forbidden", "forbidden: not your inspection",
+                              "Нет доступа к этому действию");
             }
-            NewRow row{new_uuid(), *lift, maintenance::date_text(work->day), true, "planned", work->mechanic, {}};
+            NewRow row{new_uuid(),     *lift, maintenance::date_text(work->day), true, "planned",
+                       work->mechanic, {}};
             id = insert_row(services.db, who.company_id, row, who.user_id);
         }
         close_row(services.db, who.company_id, id, closing, who.user_id, user_name(services.db, who.user_id));

@@ -68,7 +68,8 @@ void add_export_routes(http::Router& router, Services& services) {
         const auto& who = call.who();
         const auto query = call.query();
         const auto preview_it = query.find("preview");
-        const bool preview = preview_it != query.end() && (preview_it->second == "1" || preview_it->second == "true");
+        const bool preview =
+            preview_it != query.end() && (preview_it->second == "1" || preview_it->second == "true");
         if (preview) {
             objects::require_any(services, who, {"inspection.export", "journals.preview"});
         } else {
@@ -109,16 +110,18 @@ void add_export_routes(http::Router& router, Services& services) {
             filter.where += ")";
             filter.params.insert(filter.params.end(), lifts.begin(), lifts.end());
         }
-        const auto rows = services.db.query(std::string("SELECT ") + kColumns + " FROM inspections WHERE " +
-                                                filter.where +
-                                                " AND status IN ('done', 'void') ORDER BY journal_date, "
-                                                "planned_date, created_at, id",
-                                            filter.params);
+        const auto rows =
+            services.db.query(std::string("SELECT ") + kColumns + " FROM inspections WHERE " + filter.where +
+                                  " AND status IN ('done', 'void') ORDER BY journal_date, "
+                                  "planned_date, created_at, id",
+                              filter.params);
         if (rows.empty()) {
-            if (services.db.query_one("SELECT 1 FROM inspections WHERE " + filter.where + " AND status = 'planned'",
-                                      filter.params)) {
-                throw refusal(404, "planned_only", "planned only: no performed records in the period",
-                              "Выполненных записей за период нет. Плановые попадут в журнал после выполнения");
+            if (services.db.query_one(
+                    "SELECT 1 FROM inspections WHERE " + filter.where + " AND status = 'planned'",
+                    filter.params)) {
+                throw refusal(
+                    404, "planned_only", "planned only: no performed records in the period",
+                    "Выполненных записей за период нет. Плановые попадут в журнал после выполнения");
             }
             throw refusal(404, "no_records", "no records in the period", "За выбранный период записей нет");
         }
@@ -128,15 +131,17 @@ void add_export_routes(http::Router& router, Services& services) {
         document.title = journals::title(journals::Kind::Inspections);
         document.columns = journals::columns(journals::Kind::Inspections);
         document.preview = preview;
-        if (const auto company = services.db.query_one("SELECT name FROM companies WHERE id = ?", {who.company_id}))
+        if (const auto company =
+                services.db.query_one("SELECT name FROM companies WHERE id = ?", {who.company_id}))
             document.heading.push_back("Организация: " + company->text(0));
-        document.heading.push_back("Период: " + (from.empty() ? std::string("с начала записей") : "с " + russian_date(from)) +
-                                   " " + (to.empty() ? std::string("по настоящее время") : "по " + russian_date(to)));
+        document.heading.push_back(
+            "Период: " + (from.empty() ? std::string("с начала записей") : "с " + russian_date(from)) + " " +
+            (to.empty() ? std::string("по настоящее время") : "по " + russian_date(to)));
         document.heading.push_back("Номер журнала: " + (number.empty() ? std::string("не указан") : number));
         if (!object.empty()) {
-            if (const auto row = services.db.query_one(
-                    "SELECT COALESCE(NULLIF(address, ''), title) FROM objects WHERE company_id = ? AND id = ?",
-                    {who.company_id, object}))
+            if (const auto row = services.db.query_one("SELECT COALESCE(NULLIF(address, ''), title) FROM "
+                                                       "objects WHERE company_id = ? AND id = ?",
+                                                       {who.company_id, object}))
                 document.heading.push_back("Объект: " + row->text(0));
         }
         std::vector<std::string> ids;
@@ -160,15 +165,17 @@ void add_export_routes(http::Router& router, Services& services) {
             const auto now = now_iso();
             for (const auto& id : ids) {
                 services.db.execute(
-                    "UPDATE inspections SET exported_at = ? WHERE company_id = ? AND id = ? AND exported_at IS NULL",
+                    "UPDATE inspections SET exported_at = ? WHERE company_id = ? AND id = ? AND exported_at "
+                    "IS NULL",
                     {now, who.company_id, id});
             }
             tx.commit();
             objects::announce(services, who.company_id, "inspections", {{"ids", ids}});
         }
         response.set("Content-Type", "application/pdf");
-        response.set("Content-Disposition", "attachment; filename*=UTF-8''" +
-                                                http::percent_encode(journals::file_name(journals::Kind::Inspections)));
+        response.set("Content-Disposition",
+                     "attachment; filename*=UTF-8''" +
+                         http::percent_encode(journals::file_name(journals::Kind::Inspections)));
         response.set("Cache-Control", "no-store");
         return response;
     });

@@ -75,7 +75,7 @@ json record_view(const store::Row& row) {
             {"result", text_or_null(row, 10)},
             {"hasDefects", row.flag(11)},
             {"photos", json::parse(row.text(12), nullptr, false).is_array() ? json::parse(row.text(12))
-                                                                              : json::array()},
+                                                                            : json::array()},
             {"inspectedAt", text_or_null(row, 13)},
             {"inspectorId", inspector},
             {"inspectorName", text_or_null(row, 15)},
@@ -95,15 +95,17 @@ json record_view(const store::Row& row) {
 }
 
 std::optional<store::Row> find(store::Database& db, const std::string& company_id, const std::string& id) {
-    return db.query_one(std::string("SELECT ") + kColumns + " FROM inspections WHERE company_id = ? AND id = ?",
-                        {company_id, id});
+    return db.query_one(
+        std::string("SELECT ") + kColumns + " FROM inspections WHERE company_id = ? AND id = ?",
+        {company_id, id});
 }
 
 std::optional<LiftSnapshot> lift_snapshot(store::Database& db, const std::string& company_id,
                                           const std::string& lift_id, bool in_service_only) {
     const auto row = db.query_one(
         "SELECT l.id, l.location, l.model_name, l.registration_number, o.id, o.address, o.title, "
-        "l.decommissioned_at FROM lifts l JOIN objects o ON o.id = l.object_id AND o.company_id = l.company_id "
+        "l.decommissioned_at FROM lifts l JOIN objects o ON o.id = l.object_id AND o.company_id = "
+        "l.company_id "
         "WHERE l.company_id = ? AND l.id = ?",
         {company_id, lift_id});
     if (!row || (in_service_only && !row->is_null(7))) return std::nullopt;
@@ -139,7 +141,8 @@ Closing read_closing(Services& services, const http::Caller& who, const json& bo
     out.result = text.empty() ? kNoRemarks : text;
 
     if (const auto it = body.find("photos"); it != body.end() && !it->is_null()) {
-        if (!it->is_array() || it->size() > 20) throw invalid("photos", "must be a list of up to 20 file keys");
+        if (!it->is_array() || it->size() > 20)
+            throw invalid("photos", "must be a list of up to 20 file keys");
         for (const auto& item : *it) {
             if (!item.is_string()) throw invalid("photos", "must be a list of file keys");
             const auto key = files::FileStore::key_from_reference(item.get_ref<const std::string&>());
@@ -178,7 +181,8 @@ std::string insert_row(store::Database& db, const std::string& company_id, const
         "inspector_name, idempotency_key, created_by, created_at, updated_at) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {row.id, company_id, next->integer(0), row.lift.lift_id, row.lift.lift_name,
-         row.lift.registration ? store::Value(*row.lift.registration) : store::Value(nullptr), row.lift.object_id,
+         row.lift.registration ? store::Value(*row.lift.registration) : store::Value(nullptr),
+         row.lift.object_id,
          row.lift.object_address ? store::Value(*row.lift.object_address) : store::Value(nullptr),
          row.planned_date, period, row.planned_date, std::int64_t{row.scheduled ? 1 : 0}, row.status,
          row.inspector_id ? store::Value(*row.inspector_id) : store::Value(nullptr),
@@ -197,8 +201,8 @@ void close_row(store::Database& db, const std::string& company_id, const std::st
         "UPDATE inspections SET status = 'done', result = ?, has_defects = ?, photos = ?, inspected_at = ?, "
         "inspector_id = ?, inspector_name = ?, signed_at = ?, signed_by_name = ?, maintenance_id = ?, "
         "journal_date = ?, updated_at = ? WHERE company_id = ? AND id = ? AND status = 'planned'",
-        {closing.result, std::int64_t{closing.has_defects ? 1 : 0}, photos.dump(), closing.inspected_at, user_id,
-         name, now, name,
+        {closing.result, std::int64_t{closing.has_defects ? 1 : 0}, photos.dump(), closing.inspected_at,
+         user_id, name, now, name,
          closing.maintenance_id ? store::Value(*closing.maintenance_id) : store::Value(nullptr),
          day.value_or(closing.inspected_at.substr(0, 10)), now, company_id, id});
 }

@@ -33,7 +33,8 @@ std::vector<std::string> split_ids(const std::string& text) {
 // `ids` of a write body: 1–200 distinct strings, order kept.
 std::vector<std::string> body_ids(const json& body) {
     const auto it = body.find("ids");
-    if (it == body.end() || !it->is_array() || it->empty()) throw invalid("ids", "must be a non-empty list of ids");
+    if (it == body.end() || !it->is_array() || it->empty())
+        throw invalid("ids", "must be a non-empty list of ids");
     if (it->size() > kMaxIds) {
         throw refusal(400, "too_many", "too many records per request", "Слишком много записей за один раз");
     }
@@ -84,14 +85,14 @@ json list(Services& services, const http::Call& call) {
 
     if (const auto ids = split_ids(value("ids")); !ids.empty()) {
         if (ids.size() > kMaxIds) {
-            throw refusal(400, "too_many", "too many records per request", "Слишком много записей за один раз");
+            throw refusal(400, "too_many", "too many records per request",
+                          "Слишком много записей за один раз");
         }
         where += " AND id IN (" + placeholders(ids.size()) + ")";
         params.insert(params.end(), ids.begin(), ids.end());
         json records = json::array();
-        for (const auto& row :
-             services.db.query(std::string("SELECT ") + kColumns + " FROM inspections WHERE " + where + order,
-                               params)) {
+        for (const auto& row : services.db.query(
+                 std::string("SELECT ") + kColumns + " FROM inspections WHERE " + where + order, params)) {
             records.push_back(record_view(row));
         }
         const auto total = records.size();
@@ -141,9 +142,9 @@ json list(Services& services, const http::Call& call) {
     params.emplace_back(limit);
     params.emplace_back(offset);
     json records = json::array();
-    for (const auto& row : services.db.query(
-             std::string("SELECT ") + kColumns + " FROM inspections WHERE " + where + order + " LIMIT ? OFFSET ?",
-             params)) {
+    for (const auto& row : services.db.query(std::string("SELECT ") + kColumns + " FROM inspections WHERE " +
+                                                 where + order + " LIMIT ? OFFSET ?",
+                                             params)) {
         records.push_back(record_view(row));
     }
     return {{"records", std::move(records)}, {"total", total}};
@@ -214,7 +215,8 @@ void add_routes(http::Router& router, Services& services) {
             if (const auto known = services.db.query_one(
                     "SELECT id FROM inspections WHERE company_id = ? AND idempotency_key = ?",
                     {who.company_id, *key})) {
-                return http::json_response(200, record_view(*find(services.db, who.company_id, known->text(0))));
+                return http::json_response(200,
+                                           record_view(*find(services.db, who.company_id, known->text(0))));
             }
         }
         const auto lift = lift_snapshot(services.db, who.company_id, lift_id, true);
@@ -304,7 +306,8 @@ void add_routes(http::Router& router, Services& services) {
         if (!row->is_null(22)) throw already_closed();
         const auto now = now_iso();
         services.db.execute(
-            "UPDATE inspections SET remedy_note = ?, remedy_at = ?, updated_at = ? WHERE company_id = ? AND id = ? "
+            "UPDATE inspections SET remedy_note = ?, remedy_at = ?, updated_at = ? WHERE company_id = ? AND "
+            "id = ? "
             "AND remedy_note IS NULL",
             {note, now, now, who.company_id, row->text(0)});
         auto record = record_view(*find(services.db, who.company_id, row->text(0)));

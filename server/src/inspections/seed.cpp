@@ -53,7 +53,8 @@ void seed_demo(const app::SeedContext& seed) {
     for (const int m : {month - 2, month - 1}) {
         maintenance::MonthPlan plan(db, company, m);
         for (const auto& work : plan.works()) {
-            if (work.produces != "inspection" || work.dropped || without_journal.count(work.lift->object_id)) continue;
+            if (work.produces != "inspection" || work.dropped || without_journal.count(work.lift->object_id))
+                continue;
             const auto lift = lift_snapshot(db, company, work.lift->id, true);
             if (!lift) continue;
             const auto date = maintenance::date_text(work.day);
@@ -76,7 +77,8 @@ void seed_demo(const app::SeedContext& seed) {
             const auto id = done_last.back();
             done_last.pop_back();
             db.execute(
-                "UPDATE inspections SET status = 'planned', result = NULL, inspected_at = NULL, signed_at = NULL, "
+                "UPDATE inspections SET status = 'planned', result = NULL, inspected_at = NULL, signed_at = "
+                "NULL, "
                 "signed_by_name = NULL, inspector_id = ?, inspector_name = ?, journal_date = planned_date "
                 "WHERE company_id = ? AND id = ?",
                 {*mechanic1, user_name(db, *mechanic1), company, id});
@@ -93,15 +95,17 @@ void seed_demo(const app::SeedContext& seed) {
     // The month before last was printed at the start of last month.
     const auto printed = morning(zone, maintenance::date_text(maintenance::first_day(month - 1)), 12);
     for (const auto& id : done_before) {
-        db.execute("UPDATE inspections SET exported_at = ? WHERE company_id = ? AND id = ?", {printed, company, id});
+        db.execute("UPDATE inspections SET exported_at = ? WHERE company_id = ? AND id = ?",
+                   {printed, company, id});
     }
     db.execute("UPDATE inspections SET has_defects = 1, result = ? WHERE company_id = ? AND id = ?",
                {std::string("Не работает кнопка вызова на 3 этаже"), company, pool[0]});
     db.execute(
-        "UPDATE inspections SET has_defects = 1, result = ?, remedy_note = ?, remedy_at = ? WHERE company_id = ? "
+        "UPDATE inspections SET has_defects = 1, result = ?, remedy_note = ?, remedy_at = ? WHERE company_id "
+        "= ? "
         "AND id = ?",
-        {std::string("Ослаблено крепление поручня в кабине"), std::string("Поручень закреплен, крепеж заменен"),
-         now, company, pool[1]});
+        {std::string("Ослаблено крепление поручня в кабине"),
+         std::string("Поручень закреплен, крепеж заменен"), now, company, pool[1]});
     db.execute("UPDATE inspections SET maintenance_id = ? WHERE company_id = ? AND id = ?",
                {new_uuid(), company, pool[2]});
 
@@ -110,7 +114,8 @@ void seed_demo(const app::SeedContext& seed) {
     const auto lift = lift_snapshot(db, company, original.text(2), false);
     if (lift) {
         const auto date = original.text(7);
-        const auto id = insert_row(db, company, {new_uuid(), *lift, date, false, "planned", *mechanic2, {}}, *mechanic2);
+        const auto id =
+            insert_row(db, company, {new_uuid(), *lift, date, false, "planned", *mechanic2, {}}, *mechanic2);
         close_row(db, company, id, {"Замечаний нет", false, {}, morning(zone, date, 15), {}}, *mechanic2,
                   user_name(db, *mechanic2));
         const auto exported = morning(zone, maintenance::date_text(maintenance::first_day(month)), 12);
@@ -123,16 +128,18 @@ void seed_demo(const app::SeedContext& seed) {
     // Carried over from the paper book, three months back.
     maintenance::MonthPlan older(db, company, month - 3);
     for (const auto& work : older.works()) {
-        if (work.produces != "inspection" || work.dropped || without_journal.count(work.lift->object_id)) continue;
+        if (work.produces != "inspection" || work.dropped || without_journal.count(work.lift->object_id))
+            continue;
         const auto paper_lift = lift_snapshot(db, company, work.lift->id, true);
         if (!paper_lift) continue;
         const auto date = maintenance::date_text(work.day);
-        const auto id = insert_row(db, company, {new_uuid(), *paper_lift, date, true, "planned", *mechanic2, {}},
-                                   *mechanic2);
+        const auto id = insert_row(
+            db, company, {new_uuid(), *paper_lift, date, true, "planned", *mechanic2, {}}, *mechanic2);
         close_row(db, company, id, {"Замечаний нет", false, {}, morning(zone, date), {}}, *mechanic2,
                   user_name(db, *mechanic2));
-        db.execute("UPDATE inspections SET transcribed_at = ?, paper_number = ? WHERE company_id = ? AND id = ?",
-                   {now, std::string("14"), company, id});
+        db.execute(
+            "UPDATE inspections SET transcribed_at = ?, paper_number = ? WHERE company_id = ? AND id = ?",
+            {now, std::string("14"), company, id});
         break;
     }
     tx.commit();

@@ -221,11 +221,12 @@ class JournalWriter {
     void certification() {
         y_ = kMargin;
         const double width = kPageWidth - 2 * kMargin;
-        if (doc_.preview) y_ += p_.text("Предварительный просмотр — документ не выдан", kMargin, y_, 8, true, width, 0.45);
+        if (doc_.preview)
+            y_ += p_.text("Предварительный просмотр — документ не выдан", kMargin, y_, 8, true, width, 0.45);
         y_ += p_.text("Лист заверения", kMargin, y_, 14, true, width) + 6;
         y_ += p_.text(doc_.title, kMargin, y_, 10, false, width) + 4;
-        y_ += p_.text("В документе записей: " + std::to_string(doc_.rows.size()) + ", листов с записями: " +
-                          std::to_string(page_) + ".",
+        y_ += p_.text("В документе записей: " + std::to_string(doc_.rows.size()) +
+                          ", листов с записями: " + std::to_string(page_) + ".",
                       kMargin, y_, 10, false, width) +
               18;
         for (const auto& who : doc_.signatories) {

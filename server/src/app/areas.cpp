@@ -2,6 +2,7 @@
 #include "app/area.h"
 #include "cabinet/area.h"
 #include "files/area.h"
+#include "inspections/area.h"
 #include "maintenance/area.h"
 #include "objects/area.h"
 #include "org/area.h"
@@ -30,6 +31,7 @@ std::vector<Area> areas(const AreaContext& context) {
         org::area(context),
         workcal::area(context),
         maintenance::area(context),
+        inspections::area(context),
         tickets::area(context),
         team::area(context),
         registration::area(context),

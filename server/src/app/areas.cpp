@@ -2,6 +2,7 @@
 #include "app/area.h"
 #include "cabinet/area.h"
 #include "files/area.h"
+#include "inspections/area.h"
 #include "maintenance/area.h"
 #include "objects/area.h"
 #include "signin/area.h"
@@ -25,6 +26,7 @@ std::vector<Area> areas(const AreaContext& context) {
         objects::area(context),
         workcal::area(context),
         maintenance::area(context),
+        inspections::area(context),
         testing::area(context),
     };
     // clang-format on

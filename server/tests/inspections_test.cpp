@@ -1,0 +1,317 @@
+// Periodic inspections through the API on a fixed day (Tuesday 10 March 2026, Moscow): the demo journal,
+// completion once per lift and month, idempotent creation, voiding, remedy notes, paging and the PDF.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "support/api.h"
+
+using namespace velmo::test;
+using nlohmann::json;
+
+namespace {
+
+json with_produces(json body) {
+    body["produces"] = "maintenance";
+    return body;
+}
+json with_key(json body, const std::string& key) {
+    body["idempotencyKey"] = key;
+    return body;
+}
+
+struct InspectionsTest : ::testing::Test {
+    ServerProcess server{{"--clock", "2026-03-10T09:00:00Z"}};
+    HttpClient client{server.port()};
+    SignIn admin = sign_in(client, "admin@demo.velmo.test");
+    SignIn dispatcher = sign_in(client, "dispatcher@demo.velmo.test");
+    SignIn petrov = sign_in(client, "mechanic1@demo.velmo.test");
+    SignIn orlov = sign_in(client, "mechanic2@demo.velmo.test");
+    SignIn other = sign_in(client, "admin@podem.velmo.test");
+
+    json get(const std::string& path, const SignIn& who, int status = 200) {
+        const auto res = client.get("/api/v1" + path, who.access);
+        EXPECT_EQ(res.status, status) << path << ": " << res.body;
+        return res.json();
+    }
+    HttpResult send(const std::string& method, const std::string& path, const json& body, const SignIn& who) {
+        return client.send_json(method, "/api/v1" + path, body, who.access);
+    }
+    json ok(const std::string& method, const std::string& path, const json& body, const SignIn& who) {
+        const auto res = send(method, path, body, who);
+        EXPECT_LT(res.status, 300) << method << " " << path << ": " << res.body;
+        return res.body.empty() ? json() : res.json();
+    }
+    void refused(const HttpResult& res, int status, const std::string& phrase) {
+        EXPECT_EQ(res.status, status) << res.body;
+        EXPECT_NE(res.json().value("error", "").find(phrase), std::string::npos) << res.body;
+    }
+    json records(const std::string& query, const SignIn& who) {
+        return get("/inspections?" + query, who)["records"];
+    }
+    json year() { return records("from=2025-01-01&to=2026-12-31&includeVoided=1", admin); }
+    json occurrences(const std::string& period) {
+        return get("/maintenance/schedule?period=" + period + "&produces=inspection", admin)["occurrences"];
+    }
+    json complete_body(const std::string& lift, const std::string& period) {
+        return {{"assetId", lift},          {"period", period},     {"produces", "inspection"},
+                {"result", "Замечаний нет"}, {"hasDefects", false}, {"photos", json::array()}};
+    }
+};
+
+json pick(const json& list, const std::function<bool(const json&)>& test) {
+    for (const auto& item : list) {
+        if (test(item)) return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(InspectionsTest, DemoJournalHoldsEveryKindOfRowAndLastMonthOpenForMechanic1) {
+    const auto all = year();
+    ASSERT_GT(all.size(), 10u);
+    const auto open = pick(all, [&](const json& r) { return r["status"] == "planned"; });
+    ASSERT_FALSE(open.is_null());
+    EXPECT_EQ(open["period"], "2026-02");
+    EXPECT_EQ(open["inspectorId"], petrov.user_id);
+    for (const auto& r : all) {
+        if (r["status"] == "planned") EXPECT_EQ(r["inspectorId"], petrov.user_id) << r.dump();
+    }
+    const auto voided = pick(all, [](const json& r) { return r["status"] == "void"; });
+    ASSERT_FALSE(voided.is_null());
+    EXPECT_EQ(voided["voidReason"], "Дубль записи");
+    EXPECT_LT(voided["exportedAt"].get<std::string>(), voided["voidedAt"].get<std::string>());
+    EXPECT_FALSE(pick(all, [](const json& r) { return r["hasDefects"] == true && r["remedyNote"].is_null(); }).is_null());
+    EXPECT_FALSE(pick(all, [](const json& r) { return r["remedyNote"].is_string(); }).is_null());
+    EXPECT_FALSE(pick(all, [](const json& r) { return r["maintenanceId"].is_string(); }).is_null());
+    EXPECT_FALSE(pick(all, [](const json& r) { return r["paperNumber"].is_string(); }).is_null());
+    // Voided rows are left out unless asked for; the other company sees none of them.
+    for (const auto& r : records("from=2025-01-01&to=2026-12-31", admin)) EXPECT_NE(r["status"], "void");
+    EXPECT_TRUE(records("ids=" + voided["id"].get<std::string>() + "&includeVoided=1", other).empty());
+}
+
+TEST_F(InspectionsTest, AnOccurrenceCompletesOncePerLiftAndPeriod) {
+    const auto due = pick(occurrences("2026-03"), [](const json& o) { return o["done"] == false; });
+    ASSERT_FALSE(due.is_null());
+    const std::string lift = due["assetId"];
+    const auto first = send("POST", "/maintenance/schedule/complete", complete_body(lift, "2026-03"), admin);
+    ASSERT_EQ(first.status, 201) << first.body;
+    const auto record = first.json()["record"];
+    EXPECT_EQ(record["status"], "done");
+    EXPECT_EQ(record["plannedDate"], due["date"]);
+    EXPECT_EQ(record["liftName"], due["liftName"]);
+    EXPECT_EQ(record["objectAddress"], due["objectAddress"]);
+    EXPECT_EQ(record["result"], "Замечаний нет");
+    EXPECT_TRUE(record["signedAt"].is_string());
+    EXPECT_TRUE(pick(occurrences("2026-03"), [&](const json& o) { return o["assetId"] == lift; })["done"]);
+
+    refused(send("POST", "/maintenance/schedule/complete", complete_body(lift, "2026-03"), admin), 409,
+            "already closed");
+    // A voided row does not count: the month is due again and may be completed anew.
+    ok("POST", "/inspections/void", {{"ids", {record["id"]}}, {"reason", "Ошибка в дате"}}, admin);
+    EXPECT_FALSE(pick(occurrences("2026-03"), [&](const json& o) { return o["assetId"] == lift; })["done"]);
+    EXPECT_EQ(send("POST", "/maintenance/schedule/complete", complete_body(lift, "2026-03"), admin).status, 201);
+
+    refused(send("POST", "/maintenance/schedule/complete", with_produces(complete_body(lift, "2026-03")), admin),
+            400, "invalid produces");
+}
+
+TEST_F(InspectionsTest, ResultTextFollowsTheDefectsRule) {
+    const auto open = records("from=2026-02-01&to=2026-02-28", admin);
+    std::vector<std::string> planned;
+    for (const auto& r : open)
+        if (r["status"] == "planned") planned.push_back(r["id"]);
+    ASSERT_GE(planned.size(), 2u);
+    struct Case {
+        bool defects;
+        std::string text;
+    };
+    for (const auto& c : {Case{true, ""}, Case{true, "  "}, Case{true, "замечаний нет"}, Case{true, "ЗАМЕЧАНИЙ НЕТ"}}) {
+        refused(send("POST", "/inspections/batch/complete",
+                     {{"ids", {planned[0]}}, {"result", c.text}, {"hasDefects", c.defects}}, admin),
+                422, "describe the defects");
+    }
+    const auto done = ok("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"result", "  "}}, admin);
+    EXPECT_EQ(done["records"][0]["result"], "Замечаний нет");
+    const auto defect = ok("POST", "/inspections/batch/complete",
+                           {{"ids", {planned[1]}}, {"result", " Скрип дверей "}, {"hasDefects", true}}, admin);
+    EXPECT_EQ(defect["records"][0]["result"], "Скрип дверей");
+}
+
+TEST_F(InspectionsTest, DoneRowsAreNeverRewrittenAndMechanicsCloseOnlyTheirOwn) {
+    std::vector<std::string> planned, done;
+    for (const auto& r : year()) (r["status"] == "planned" ? planned : done).push_back(r["id"]);
+    ASSERT_GE(planned.size(), 2u);
+    // The whole batch is checked first: a done row among planned ones closes nothing.
+    refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0], done[0]}}}, admin), 409,
+            "already closed");
+    EXPECT_EQ(records("ids=" + planned[0], admin)[0]["status"], "planned");
+    refused(send("POST", "/inspections/batch/complete", {{"ids", {"missing"}}}, admin), 404, "not found");
+    json many = json::array();
+    for (int i = 0; i < 201; ++i) many.push_back("id-" + std::to_string(i));
+    refused(send("POST", "/inspections/batch/complete", {{"ids", many}}, admin), 400, "records per request");
+
+    // Another mechanic may not close mechanic1's rows; mechanic1 may, and signs them.
+    EXPECT_EQ(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}}, orlov).status, 403);
+    const auto closed = ok("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}}, petrov);
+    EXPECT_EQ(closed["records"][0]["inspectorId"], petrov.user_id);
+    EXPECT_EQ(closed["records"][0]["signedByName"], "Сергей Петров");
+    refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}}, petrov), 409, "already closed");
+}
+
+TEST_F(InspectionsTest, AnUnscheduledInspectionResentWithItsKeyWritesOneRow) {
+    const auto lift = occurrences("2026-03")[0];
+    const json body{{"liftId", lift["assetId"]},   {"objectId", lift["objectId"]}, {"plannedDate", "2026-03-10"},
+                    {"idempotencyKey", "7d4a2f0e-3c1b-4a57-9f0e-2b8c6d1e5a90"},
+                    {"result", "Замечаний нет"}, {"hasDefects", false}};
+    const auto before = year().size();
+    const auto first = send("POST", "/inspections", body, dispatcher);
+    ASSERT_EQ(first.status, 201) << first.body;
+    const auto again = send("POST", "/inspections", body, dispatcher);
+    EXPECT_LT(again.status, 300) << again.body;
+    EXPECT_EQ(again.json()["id"], first.json()["id"]);
+    EXPECT_EQ(year().size(), before + 1);
+    EXPECT_EQ(first.json()["status"], "done");
+    EXPECT_EQ(first.json()["period"], "2026-03");
+
+    // Without the right, another object, or a lift of another company: refused.
+    EXPECT_EQ(send("POST", "/inspections", with_key(body, "k-2"), petrov).status, 403);
+    auto wrong = with_key(body, "k-3");
+    wrong["objectId"] = "not-this-object";
+    refused(send("POST", "/inspections", wrong, dispatcher), 400, "object mismatch");
+    EXPECT_EQ(send("POST", "/inspections", with_key(body, "k-4"), other).status, 404);
+}
+
+TEST_F(InspectionsTest, VoidingNeedsItsRightAReasonAndADoneRow) {
+    const auto all = year();
+    const std::string done = pick(all, [](const json& r) { return r["status"] == "done"; })["id"];
+    const std::string planned = pick(all, [](const json& r) { return r["status"] == "planned"; })["id"];
+    EXPECT_EQ(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, petrov).status, 403);
+    EXPECT_EQ(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, dispatcher).status,
+              403);
+    refused(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "   "}}, admin), 400, "reason is required");
+    refused(send("POST", "/inspections/void", {{"ids", {planned}}, {"reason", "Дубль записи"}}, admin), 409,
+            "only done");
+    const auto voided = ok("POST", "/inspections/void", {{"ids", {done}}, {"reason", " Ошибка в дате "}}, admin);
+    EXPECT_EQ(voided["records"][0]["status"], "void");
+    EXPECT_EQ(voided["records"][0]["voidReason"], "Ошибка в дате");
+    EXPECT_TRUE(voided["records"][0]["voidedAt"].is_string());
+    refused(send("POST", "/inspections/void", {{"ids", {done}}, {"reason", "Дубль записи"}}, admin), 409, "voided");
+    // Still there, with who and why.
+    EXPECT_EQ(records("ids=" + done + "&includeVoided=1", admin)[0]["voidedByName"], voided["records"][0]["voidedByName"]);
+    EXPECT_TRUE(records("ids=" + done, admin).empty());
+}
+
+TEST_F(InspectionsTest, ARemedyNoteIsWrittenOnceOnADefectiveDoneRow) {
+    const auto all = year();
+    const std::string defective =
+        pick(all, [](const json& r) { return r["hasDefects"] == true && r["remedyNote"].is_null(); })["id"];
+    const std::string clean = pick(all, [](const json& r) {
+        return r["status"] == "done" && r["hasDefects"] == false;
+    })["id"];
+    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "  "}}, admin), 400, "remedy note is required");
+    refused(send("PATCH", "/inspections/" + clean, {{"remedyNote", "Заменили"}}, admin), 409, "no defects");
+    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "x"}, {"result", "Иначе"}}, admin), 409,
+            "already closed");
+    const auto noted = ok("PATCH", "/inspections/" + defective, {{"remedyNote", " Кнопка заменена "}}, admin);
+    EXPECT_EQ(noted["remedyNote"], "Кнопка заменена");
+    refused(send("PATCH", "/inspections/" + defective, {{"remedyNote", "Еще раз"}}, admin), 409, "already closed");
+    EXPECT_EQ(send("PATCH", "/inspections/missing", {{"remedyNote", "x"}}, admin).status, 404);
+}
+
+TEST_F(InspectionsTest, PagesFollowOneStableOrderWithoutRepeats) {
+    const auto all = year();
+    json paged = json::array();
+    for (int offset = 0;; offset += 4) {
+        const auto page = get("/inspections?from=2025-01-01&to=2026-12-31&includeVoided=1&limit=4&offset=" +
+                                  std::to_string(offset),
+                              admin);
+        EXPECT_EQ(page["total"], all.size());
+        for (const auto& r : page["records"]) paged.push_back(r);
+        if (page["records"].size() < 4) break;
+    }
+    ASSERT_EQ(paged, all);
+    std::set<std::string> ids;
+    std::string last;
+    for (const auto& r : all) {
+        EXPECT_TRUE(ids.insert(r["id"].get<std::string>()).second);
+        const std::string day = r["inspectedAt"].is_string() ? r["inspectedAt"].get<std::string>().substr(0, 10)
+                                                              : r["plannedDate"].get<std::string>();
+        EXPECT_LE(last.substr(0, 7), day.substr(0, 7));
+        last = day;
+    }
+    // Filters: by period and by lift.
+    const std::string lift = all[0]["liftId"];
+    for (const auto& r : records("liftIds=" + lift + "&includeVoided=1", admin)) EXPECT_EQ(r["liftId"], lift);
+    for (const auto& r : records("from=2026-02-01&to=2026-02-28&byPeriod=1", admin)) EXPECT_EQ(r["period"], "2026-02");
+    EXPECT_EQ(get("/inspections?limit=201", admin, 400)["field"], "limit");
+}
+
+TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed; scripts/bootstrap installs it";
+    }
+    const json period{{"from", "2026-01-01"}, {"to", "2026-03-31"}, {"objectId", nullptr}, {"journalNumber", "7"}};
+    const auto preview = client.send_json("POST", "/api/v1/inspections/export?preview=1", period, petrov.access);
+    ASSERT_EQ(preview.status, 200) << preview.body;
+    EXPECT_EQ(preview.header("content-type"), "application/pdf");
+    const auto after_preview = year();
+    const auto unprinted = pick(after_preview, [](const json& r) {
+        return r["status"] == "done" && r["exportedAt"].is_null() && r["period"] == "2026-02";
+    });
+    ASSERT_FALSE(unprinted.is_null()) << "a preview marks nothing as printed";
+
+    EXPECT_EQ(send("POST", "/inspections/export", period, petrov).status, 403);
+    const auto printed = send("POST", "/inspections/export", period, admin);
+    ASSERT_EQ(printed.status, 200) << printed.body;
+    EXPECT_NE(printed.header("content-disposition").find("filename*=UTF-8''"), std::string::npos);
+    EXPECT_EQ(printed.body.rfind("%PDF", 0), 0u);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("insp-" + std::to_string(server.port()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "j.pdf", std::ios::binary) << printed.body;
+    ASSERT_EQ(std::system(("pdftotext -raw " + (dir / "j.pdf").string() + " " + (dir / "j.txt").string()).c_str()),
+              0);
+    std::ifstream in(dir / "j.txt");
+    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Cells wrap inside their column: compare with the whitespace collapsed.
+    std::string text;
+    for (const char c : raw) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
+        if (!space) text += c;
+        else if (!text.empty() && text.back() != ' ') text += ' ';
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_NE(text.find("Журнал периодического осмотра лифта"), std::string::npos);
+    EXPECT_NE(text.find("Номер журнала: 7"), std::string::npos);
+    EXPECT_NE(text.find("Дубль записи"), std::string::npos) << "the voided row's reason";
+    EXPECT_NE(text.find("Не работает кнопка вызова"), std::string::npos) << "a row's result";
+    EXPECT_NE(text.find("Лист заверения"), std::string::npos);
+
+    const auto marked = records("ids=" + unprinted["id"].get<std::string>(), admin)[0];
+    EXPECT_TRUE(marked["exportedAt"].is_string());
+    // A later print keeps the first moment.
+    EXPECT_EQ(send("POST", "/inspections/export", period, admin).status, 200);
+    EXPECT_EQ(records("ids=" + unprinted["id"].get<std::string>(), admin)[0]["exportedAt"], marked["exportedAt"]);
+
+    refused(send("POST", "/inspections/export", {{"from", "2020-01-01"}, {"to", "2020-12-31"}}, admin), 404,
+            "no records");
+    // Only mechanic1's still open February rows of one lift: planned, not performed.
+    const auto open = pick(after_preview, [](const json& r) { return r["status"] == "planned"; });
+    refused(send("POST", "/inspections/export",
+                 {{"from", "2026-02-01"}, {"to", "2026-02-28"}, {"liftIds", {open["liftId"]}}}, admin),
+            404, "planned only");
+    refused(send("POST", "/inspections/export", {{"from", "2026-03-01"}, {"to", "2026-02-01"}}, admin), 400,
+            "invalid from/to");
+}
+
+TEST_F(InspectionsTest, ALiftWithInspectionRowsCannotBeDeleted) {
+    const std::string lift = year()[0]["liftId"];
+    EXPECT_EQ(client.request("DELETE", "/api/v1/lifts/" + lift, "", {{"Authorization", "Bearer " + admin.access}})
+                  .status,
+              409);
+}

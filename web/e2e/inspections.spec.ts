@@ -77,6 +77,7 @@ test.describe('periodic inspections', () => {
       (r) => r.status === 'done',
     );
     await open(page, '/cabinet/work/inspections/');
+    await expect(cards(page).first()).toContainText('Просрочено');
     const overdue = await cards(page).count();
     expect(overdue).toBeGreaterThanOrEqual(3);
 
@@ -141,7 +142,10 @@ test.describe('periodic inspections', () => {
 
   test('voiding keeps the row, struck through, with its reason', async ({ page }) => {
     await open(page, '/cabinet/work/inspections/?mode=done');
-    const row = cards(page).filter({ hasText: 'Внеплановая проверка после жалобы' });
+    const key = await cards(page)
+      .filter({ hasText: 'Внеплановая проверка после жалобы' })
+      .getAttribute('data-row');
+    const row = page.locator(`li[data-row="${key}"]`);
     await row.getByRole('button', { name: 'Аннулировать' }).click();
     const dialog = page.getByRole('dialog', { name: 'Аннулировать осмотр' });
     await expect(dialog).toContainText('Строка останется в журнале зачеркнутой, причина напечатается рядом.');
@@ -149,9 +153,10 @@ test.describe('periodic inspections', () => {
     await page.getByRole('option', { name: 'Дубль записи' }).click();
     await dialog.getByRole('button', { name: 'Аннулировать' }).click();
     await expect(dialog).toBeHidden();
-    const voided = cards(page).filter({ hasText: 'Дубль записи' });
-    await expect(voided).toContainText('Аннулирован');
-    const title = voided.locator('[class*="voided"]').first();
+    await expect(row).toContainText('Аннулирован');
+    await expect(row).toContainText('Дубль записи');
+    await expect(row.getByRole('button', { name: 'Аннулировать' })).toHaveCount(0);
+    const title = row.locator('[data-voided]').first();
     await expect(title).toHaveCSS('text-decoration-line', 'line-through');
   });
 
@@ -192,8 +197,10 @@ test.describe('periodic inspections', () => {
     const path = info.outputPath('inspections.pdf');
     await file.saveAs(path);
     const text = execFileSync('pdftotext', ['-layout', path, '-'], { encoding: 'utf8' });
-    expect(text).toContain('Скрип дверей кабины');
-    expect(text).toContain('Дубль записи');
+    // Long cells wrap in the layout: look for texts that fit one line.
+    expect(text).toContain('Отрегулированы створки');
+    expect(text).toContain('Внеплановая проверка после жалобы');
+    expect(text).toContain('Причина: Дубль записи');
 
     const printed = (await records(request, 'from=2026-02-01&to=2026-03-31')).find(
       (r) => r.result === 'Скрип дверей кабины',

@@ -19,7 +19,9 @@ export function VoidedText({
 }) {
   return (
     <span className={styles.voidedWrap}>
-      <span className={cx(voided && styles.voided)}>{children}</span>
+      <span className={cx(voided && styles.voided)} data-voided={voided || undefined}>
+        {children}
+      </span>
       {voided && reason ? <span className={styles.voidReason}>{reason}</span> : null}
     </span>
   );

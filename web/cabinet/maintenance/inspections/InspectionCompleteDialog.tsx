@@ -4,7 +4,7 @@ import { useRef, useState } from 'react';
 import { Button, Dialog, InlineError } from '../../../core/ui';
 import { pluralForm } from '../../../core/ui/plural';
 import { inspectionErrorText, inspectionResult } from '../shared/inspectionRecords';
-import { inspectionsApi } from '../shared/inspectionsApi';
+import { inspectionsApi, type InspectionOutcome } from '../shared/inspectionsApi';
 import { OutcomeFields, type OutcomeValue } from './OutcomeFields';
 import { usePhotoUploads } from './usePhotoUploads';
 import styles from './inspections.module.css';
@@ -17,6 +17,25 @@ export const liftForms = ['лифт', 'лифта', 'лифтов'] as const;
 
 export function completeTitle(n: number): string {
   return n === 1 ? 'Осмотр проведен' : `Осмотр: ${n} ${pluralForm(n, liftForms)}`;
+}
+
+/**
+ * Closes the targets one by one, skipping those in `closed` (closed by an earlier press), and adds each
+ * one closed to it; the first failure stops the run and is thrown.
+ */
+export async function completeInOrder(
+  targets: readonly CompleteTarget[],
+  closed: Set<string>,
+  outcome: InspectionOutcome,
+  onClosed: () => void,
+): Promise<void> {
+  for (const target of targets) {
+    if (closed.has(target.key)) continue;
+    if (target.kind === 'record') await inspectionsApi.completeRecords([target.id], outcome);
+    else await inspectionsApi.completeOccurrence(target.assetId, target.period, outcome);
+    closed.add(target.key);
+    onClosed();
+  }
 }
 
 export interface InspectionCompleteDialogProps {
@@ -49,23 +68,16 @@ export function InspectionCompleteDialog({ targets, onClose, onChanged }: Inspec
       photos: uploads.photos,
       inspectedAt: new Date().toISOString(),
     };
-    let closedNow = 0;
+    const before = closed.current.size;
     try {
-      for (const target of targets) {
-        if (closed.current.has(target.key)) continue;
-        if (target.kind === 'record') await inspectionsApi.completeRecords([target.id], body);
-        else await inspectionsApi.completeOccurrence(target.assetId, target.period, body);
-        closed.current.add(target.key);
-        closedNow += 1;
-        setClosedCount(closed.current.size);
-      }
+      await completeInOrder(targets, closed.current, body, () => setClosedCount(closed.current.size));
       setSaving(false);
       onChanged();
       onClose();
     } catch (failure) {
       setSaving(false);
       setError(inspectionErrorText(failure));
-      if (closedNow > 0) onChanged();
+      if (closed.current.size > before) onChanged();
     }
   };
 

@@ -23,7 +23,14 @@ interface Inspection {
   voidReason: string | null;
   exportedAt: string | null;
   result: string | null;
+  photos: string[];
 }
+
+// A 1×1 PNG.
+const png = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+);
 
 test.describe.configure({ mode: 'serial' });
 
@@ -110,6 +117,37 @@ test.describe('periodic inspections', () => {
     );
     expect(after.length - before.length).toBe(3);
     expect(after.filter((r) => r.result === 'Скрип дверей кабины' && r.hasDefects)).toHaveLength(1);
+  });
+
+  test('"Завершить" waits for the photos, and the row keeps their file keys', async ({ page, request }) => {
+    await open(page, '/cabinet/work/inspections/');
+    await expect(cards(page).first()).toContainText('Просрочено');
+    let release = () => {};
+    const held = new Promise<void>((resolve) => (release = resolve));
+    await page.route('**/api/v1/upload', async (route) => {
+      await held;
+      await route.fallback();
+    });
+    const key = (await cards(page).first().getAttribute('data-row')) ?? '';
+    await cards(page).first().getByRole('button', { name: 'Выполнено' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Осмотр проведен' });
+    await dialog
+      .getByLabel('Добавить фото')
+      .setInputFiles({ name: 'door.png', mimeType: 'image/png', buffer: png });
+    await expect(dialog.getByText('Загрузка фото…')).toBeVisible();
+    await expect(dialog.getByRole('button', { name: 'Завершить' })).toBeDisabled();
+    release();
+    await expect(dialog.getByText('Фото: 1')).toBeVisible();
+    await dialog.getByRole('button', { name: 'Завершить' }).click();
+    await expect(dialog).toBeHidden();
+
+    const all = await records(request, 'from=2026-01-01&to=2026-12-31');
+    const closed = all.find((r) =>
+      key.startsWith('plan_') ? `plan_${r.liftId}_${r.period}` === key && r.status === 'done' : r.id === key,
+    );
+    expect(closed?.status).toBe('done');
+    expect(closed?.photos).toHaveLength(1);
+    expect(closed?.photos[0]).not.toContain('/');
   });
 
   test('an unscheduled inspection resent after a lost answer writes one row', async ({ page, request }) => {

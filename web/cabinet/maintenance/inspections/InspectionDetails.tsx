@@ -1,7 +1,7 @@
 // One inspection record: its state, dates, result, remedy note, photos and history, with its actions.
 import { useState, type ReactNode } from 'react';
 import { fileUrl } from '../../../core/api';
-import { Badge, Button, EmptyState, ErrorState, Skeleton } from '../../../core/ui';
+import { Badge, Button, EmptyState, ErrorState, ImageViewer, Skeleton } from '../../../core/ui';
 import { momentLabel, recordDateLabel } from '../../../core/ui/dateLabels';
 import type { InspectionRecord } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
@@ -38,6 +38,7 @@ export function InspectionDetails({
 }) {
   const rights = useInspectionRights();
   const [open, setOpen] = useState<Open>(null);
+  const [photo, setPhoto] = useState<number | null>(null);
   const load = useLoad(
     `inspection:${id}`,
     async (signal) => {
@@ -154,11 +155,17 @@ export function InspectionDetails({
       {(record.photos?.length ?? 0) > 0 && (
         <section className={styles.section}>
           <h3 className={styles.sectionTitle}>Фото</h3>
-          <div className={styles.photos}>
-            {record.photos?.map((key) => (
-              <a key={key} href={fileUrl(key)} target="_blank" rel="noreferrer">
-                Фото
-              </a>
+          <div className={styles.photos} role="group" aria-label="Фото осмотра">
+            {(record.photos ?? []).map((key, i) => (
+              <button
+                key={key}
+                type="button"
+                className={styles.photo}
+                aria-label={`Открыть фото ${i + 1}`}
+                onClick={() => setPhoto(i)}
+              >
+                <img src={fileUrl(key) ?? ''} alt="" loading="lazy" />
+              </button>
             ))}
           </div>
         </section>
@@ -181,6 +188,12 @@ export function InspectionDetails({
           onChanged={changed}
         />
       )}
+      <ImageViewer
+        images={(record.photos ?? []).map((key, i) => ({ src: fileUrl(key) ?? '', alt: `Фото ${i + 1}` }))}
+        index={photo}
+        onIndexChange={setPhoto}
+        title="Фото осмотра"
+      />
       {open === 'void' && <VoidDialog id={record.id} onClose={() => setOpen(null)} onChanged={changed} />}
       {open === 'remedy' && <RemedyDialog id={record.id} onClose={() => setOpen(null)} onChanged={changed} />}
     </article>

@@ -138,7 +138,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
     store::migrate(db, app::all_migrations(real.areas));
     const std::string password = "velmo-demo";
     const app::SeedContext context{db, password, outbox};
-    EXPECT_EQ(app::run_seed_steps(real.areas, context), (std::vector<std::string>{"accounts", "signin", "objects", "workcal", "maintenance"}));
+    EXPECT_EQ(app::run_seed_steps(real.areas, context), (std::vector<std::string>{"accounts", "signin", "objects", "workcal", "maintenance", "inspections"}));
 
     const auto companies = db.query("SELECT id, name, time_zone FROM companies ORDER BY id");
     ASSERT_EQ(companies.size(), 2U);
@@ -152,7 +152,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
 
     // Folders of earlier builds hold the demo data but no record of the steps: nothing is made twice.
     db.execute("DELETE FROM seed_steps");
-    EXPECT_EQ(app::run_seed_steps(real.areas, context), (std::vector<std::string>{"accounts", "signin", "objects", "workcal", "maintenance"}));
+    EXPECT_EQ(app::run_seed_steps(real.areas, context), (std::vector<std::string>{"accounts", "signin", "objects", "workcal", "maintenance", "inspections"}));
     EXPECT_EQ(db.query_one("SELECT count(*) FROM users")->integer(0), people);
     EXPECT_EQ(db.query_one("SELECT count(*) FROM staff_operators")->integer(0), 1);
 }

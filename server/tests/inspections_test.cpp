@@ -315,3 +315,51 @@ TEST_F(InspectionsTest, ALiftWithInspectionRowsCannotBeDeleted) {
                   .status,
               409);
 }
+
+TEST_F(InspectionsTest, PhotosAreStoredAsTheCompanysOwnFileKeys) {
+    const auto upload = [&](const SignIn& who) {
+        const std::string form =
+            "------b\r\nContent-Disposition: form-data; name=\"context\"\r\n\r\nmaintenance\r\n------b\r\n"
+            "Content-Disposition: form-data; name=\"file\"; filename=\"p.png\"\r\nContent-Type: image/png\r\n\r\npng\r\n"
+            "------b--\r\n";
+        const auto res = client.request("POST", "/api/v1/upload", form,
+                                        {{"Authorization", "Bearer " + who.access},
+                                         {"Content-Type", "multipart/form-data; boundary=----b"}});
+        EXPECT_EQ(res.status, 201) << res.body;
+        return res.json()["fileKey"].get<std::string>();
+    };
+    const auto own = upload(admin);
+    const auto foreign = upload(other);
+    std::vector<std::string> planned;
+    for (const auto& r : year())
+        if (r["status"] == "planned") planned.push_back(r["id"]);
+    ASSERT_FALSE(planned.empty());
+    for (const auto& bad : {foreign, std::string("/api/v1/files/") + foreign, std::string("nope")}) {
+        refused(send("POST", "/inspections/batch/complete", {{"ids", {planned[0]}}, {"photos", {bad}}}, admin), 400,
+                "unknown file");
+    }
+    const auto done = ok("POST", "/inspections/batch/complete",
+                         {{"ids", {planned[0]}}, {"photos", {"/api/v1/files/" + own}}}, admin);
+    EXPECT_EQ(done["records"][0]["photos"], json::array({own}));
+}
+
+TEST_F(InspectionsTest, AMechanicCompletesOnlyOccurrencesPlannedForThem) {
+    const std::string me = std::to_string(petrov.user_id);
+    const auto list = occurrences("2026-03");
+    const auto mine = pick(list, [&](const json& o) { return o["mechanicId"] == me && o["done"] == false; });
+    const auto theirs = pick(list, [&](const json& o) {
+        return o["mechanicId"] != me && o["mechanicId"] != "" && o["done"] == false;
+    });
+    ASSERT_FALSE(mine.is_null());
+    ASSERT_FALSE(theirs.is_null());
+    refused(send("POST", "/maintenance/schedule/complete", complete_body(theirs["assetId"], "2026-03"), petrov), 403,
+            "forbidden");
+    const auto done = send("POST", "/maintenance/schedule/complete", complete_body(mine["assetId"], "2026-03"), petrov);
+    ASSERT_EQ(done.status, 201) << done.body;
+    EXPECT_EQ(done.json()["record"]["inspectorId"], petrov.user_id);
+    // The uk representative sees the journal but completes nothing.
+    const auto uk = sign_in(client, "uk@demo.velmo.test");
+    EXPECT_FALSE(records("from=2026-01-01&to=2026-12-31", uk).empty());
+    EXPECT_EQ(send("POST", "/maintenance/schedule/complete", complete_body(theirs["assetId"], "2026-03"), uk).status,
+              403);
+}

@@ -277,12 +277,17 @@ void add_routes(http::Router& router, Services& services) {
         const auto body = http::json_body(call.request);
         const std::string note(trim(http::optional_string(body, "remedyNote").value_or("")));
         bool other_fields = false;
-        for (const auto& [field, _] : body.items()) other_fields = other_fields || field != "remedyNote";
+        for (const auto& [field, _] : body.items())
+            other_fields = other_fields || (field != "remedyNote" && field != "expectedUpdatedAt");
+        const auto expected = http::optional_string(body, "expectedUpdatedAt");
 
         auto tx = services.db.transaction();
         const auto row = find(services.db, who.company_id, call.param("id"));
         if (!row) throw not_found();
         if (!any && (row->is_null(14) || row->integer(14) != who.user_id)) throw not_yours();
+        if (expected && !expected->empty() && *expected != row->text(28)) {
+            throw refusal(409, "conflict", "record has changed", "Запись изменилась. Обновите страницу");
+        }
         const auto status = row->text(9);
         if (status == "void") throw voided();
         if (other_fields) {

@@ -1,5 +1,7 @@
 #include "inspections/seed.h"
 
+#include <set>
+
 #include "common/clock.h"
 #include "common/company_time.h"
 #include "common/crypto.h"
@@ -36,6 +38,14 @@ void seed_demo(const app::SeedContext& seed) {
     const auto today = *maintenance::day_of(velmo::today(zone));
     const int month = maintenance::month_of_day(today);
 
+    // Two houses keep no journal yet, so their lifts can still be removed from the register in the demo
+    // (a lift with inspection rows cannot be).
+    std::set<std::string> without_journal;
+    for (const auto& row : db.query("SELECT id FROM objects WHERE company_id = ? AND title IN (?, ?)",
+                                    {company, std::string("ЖК Солнечный"), std::string("ЖК Фестивальный")})) {
+        without_journal.insert(row.text(0));
+    }
+
     auto tx = db.transaction();
     std::vector<std::string> done_last;  // done rows of last month, in plan order
     std::vector<std::string> done_before;
@@ -43,7 +53,7 @@ void seed_demo(const app::SeedContext& seed) {
     for (const int m : {month - 2, month - 1}) {
         maintenance::MonthPlan plan(db, company, m);
         for (const auto& work : plan.works()) {
-            if (work.produces != "inspection" || work.dropped) continue;
+            if (work.produces != "inspection" || work.dropped || without_journal.count(work.lift->object_id)) continue;
             const auto lift = lift_snapshot(db, company, work.lift->id, true);
             if (!lift) continue;
             const auto date = maintenance::date_text(work.day);
@@ -72,7 +82,10 @@ void seed_demo(const app::SeedContext& seed) {
                 {*mechanic1, user_name(db, *mechanic1), company, id});
         }
     }
-    if (done_last.size() < 4) {
+    // The special rows come from last month first, then the month before.
+    auto pool = done_last;
+    pool.insert(pool.end(), done_before.begin(), done_before.end());
+    if (pool.size() < 4) {
         tx.commit();
         return;
     }
@@ -83,17 +96,17 @@ void seed_demo(const app::SeedContext& seed) {
         db.execute("UPDATE inspections SET exported_at = ? WHERE company_id = ? AND id = ?", {printed, company, id});
     }
     db.execute("UPDATE inspections SET has_defects = 1, result = ? WHERE company_id = ? AND id = ?",
-               {std::string("Не работает кнопка вызова на 3 этаже"), company, done_last[0]});
+               {std::string("Не работает кнопка вызова на 3 этаже"), company, pool[0]});
     db.execute(
         "UPDATE inspections SET has_defects = 1, result = ?, remedy_note = ?, remedy_at = ? WHERE company_id = ? "
         "AND id = ?",
         {std::string("Ослаблено крепление поручня в кабине"), std::string("Поручень закреплен, крепеж заменен"),
-         now, company, done_last[1]});
+         now, company, pool[1]});
     db.execute("UPDATE inspections SET maintenance_id = ? WHERE company_id = ? AND id = ?",
-               {new_uuid(), company, done_last[2]});
+               {new_uuid(), company, pool[2]});
 
     // A second row written for a lift already inspected, printed, then voided as a duplicate.
-    const auto original = *find(db, company, done_last[3]);
+    const auto original = *find(db, company, pool[3]);
     const auto lift = lift_snapshot(db, company, original.text(2), false);
     if (lift) {
         const auto date = original.text(7);
@@ -110,7 +123,7 @@ void seed_demo(const app::SeedContext& seed) {
     // Carried over from the paper book, three months back.
     maintenance::MonthPlan older(db, company, month - 3);
     for (const auto& work : older.works()) {
-        if (work.produces != "inspection" || work.dropped) continue;
+        if (work.produces != "inspection" || work.dropped || without_journal.count(work.lift->object_id)) continue;
         const auto paper_lift = lift_snapshot(db, company, work.lift->id, true);
         if (!paper_lift) continue;
         const auto date = maintenance::date_text(work.day);

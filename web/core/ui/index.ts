@@ -33,5 +33,12 @@ export {
   type ToastTone,
 } from './toast';
 export { ToastProvider } from './Toast';
+export {
+  commitPendingUndo,
+  hasPendingUndo,
+  undoToast,
+  useCommitUndoOnClose,
+  type UndoToastOptions,
+} from './undoToast';
 export { Tooltip, type TooltipProps } from './Tooltip';
 export { VisuallyHidden } from './VisuallyHidden';

@@ -2,6 +2,7 @@
 // maintenance journal and cycle (plan), inspections. Each area connects its part when it exists;
 // until then every question is answered with "none". The cycle is answered here from the plan's calls.
 import { createStore } from '../../../core/store/createStore';
+import { inspectionsApi } from './inspectionsApi';
 import { maintenanceApi } from './maintenanceApi';
 
 export interface TicketSignal {
@@ -66,7 +67,7 @@ const none: LiftSignalSources = {
   ticketsConnected: false,
   planConnected: true,
   maintenanceRecords: () => Promise.resolve([]),
-  inspections: () => Promise.resolve([]),
+  inspections: (liftId, signal) => inspectionsApi.list({ liftIds: [liftId] }, signal),
   regime: (liftId, signal) => maintenanceApi.regimeOf(liftId, signal),
   applyAnchorDate: async (liftId, date, dayRule) => {
     const result = await maintenanceApi.apply({

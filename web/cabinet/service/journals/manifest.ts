@@ -5,7 +5,6 @@ export const journalsArea = defineArea({
   name: 'journals',
   pages: [
     { path: '/cabinet/journals/', title: 'Журналы' },
-    { path: '/cabinet/journals/inspections/', title: 'Журнал осмотров' },
     { path: '/cabinet/journals/inspections/view/', title: 'Запись журнала осмотров' },
     { path: '/cabinet/journals/tickets/', title: 'Журналы заявок' },
     { path: '/cabinet/journals/keys/', title: 'Журнал выдачи ключей' },
@@ -23,7 +22,11 @@ export const journalsArea = defineArea({
     },
   ],
   rights: [
-    { prefix: '/cabinet/journals/inspections', rights: ['inspection.view'], section: 'журнал осмотров' },
+    {
+      prefix: '/cabinet/journals/inspections/view',
+      rights: ['inspection.view'],
+      section: 'журнал осмотров',
+    },
     { prefix: '/cabinet/journals/tickets', rights: ['tickets.list'], section: 'журналы заявок' },
     { prefix: '/cabinet/journals/keys', rights: ['keys.view'], section: 'журнал выдачи ключей' },
   ],

@@ -319,6 +319,8 @@ TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
     EXPECT_NE(text.find("Дубль записи"), std::string::npos) << "the voided row's reason";
     EXPECT_NE(text.find("Не работает кнопка вызова"), std::string::npos) << "a row's result";
     EXPECT_NE(text.find("Лист заверения"), std::string::npos);
+    // The responsible persons come from the company profile.
+    EXPECT_NE(text.find("Волков Андрей Викторович"), std::string::npos) << "the certifying person";
 
     const auto marked = records("ids=" + unprinted["id"].get<std::string>(), admin)[0];
     EXPECT_TRUE(marked["exportedAt"].is_string());

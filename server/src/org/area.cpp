@@ -1,5 +1,6 @@
 #include "org/area.h"
 
+#include "journals/signatories.h"
 #include "org/migrations.h"
 #include "org/onboarding.h"
 #include "org/profile.h"
@@ -27,10 +28,28 @@ void add_own_onboarding_checks() {
                           }});
 }
 
+// The statutory journals print who certifies them from the profile's responsible persons.
+void read_signatories_for_journals() {
+    journals::set_signatory_reader([](store::Database& db, const std::string& company) {
+        const auto view = profile_view(db, company)["signatories"];
+        std::vector<journals::Signatory> out;
+        for (const char* role : {"operation", "maintenance"}) {
+            const auto& person = view[role];
+            const auto text = [&](const char* key) {
+                return person.is_object() && person.contains(key) && person[key].is_string() ? person[key].get<std::string>()
+                                                                                            : std::string();
+            };
+            out.push_back({"", text("fullName"), text("position")});
+        }
+        return out;
+    });
+}
+
 }  // namespace
 
 app::Area area(const app::AreaContext& /*context*/) {
     add_own_onboarding_checks();
+    read_signatories_for_journals();
     return {
         .name = "org",
         .migrations = migrations(),

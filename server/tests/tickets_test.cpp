@@ -536,18 +536,21 @@ TEST_F(TicketsTest, ACompletedTicketUntouchedForADayGoesToTheArchiveOnItsOwn) {
     const auto fresh = first(start["tickets"], [](const json& t) { return t["status"] == "new"; });
 
     // A day later: the seeded completed ticket is archived; one completed just now is not.
-    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", iso_instant(now_millis() + 25LL * 3600 * 1000)}})
+    ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", velmo::iso_instant(velmo::now_millis() + 25LL * 3600 * 1000)}})
                   .status,
               200);
-    patch(fresh["id"].get<std::string>(), {{"status", "completed"}}, admin);
-    const auto later = sync(dispatcher, start["serverTime"]);
+    // Access tokens do not outlive a day: sign in again at the new time.
+    const auto admin_later = sign_in(client, "admin@demo.velmo.test");
+    const auto dispatcher_later = sign_in(client, "dispatcher@demo.velmo.test");
+    patch(fresh["id"].get<std::string>(), {{"status", "completed"}}, admin_later);
+    const auto later = sync(dispatcher_later, start["serverTime"]);
     const auto archived = first(later["tickets"], [&](const json& t) { return t["id"] == done["id"]; });
     EXPECT_EQ(archived["status"], "archived");
     EXPECT_EQ(archived["timeline"].back()["title"], "Auto-archived in 24 hours");
     EXPECT_EQ(archived["timeline"].back()["actor"], nullptr);
     EXPECT_EQ(first(later["tickets"], [&](const json& t) { return t["id"] == fresh["id"]; })["status"], "completed");
     // A repeat read archives nothing twice.
-    const auto again = sync(dispatcher, later["serverTime"]);
+    const auto again = sync(dispatcher_later, later["serverTime"]);
     EXPECT_TRUE(again["tickets"].empty()) << again.dump();
     ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", nullptr}}).status, 200);
 }

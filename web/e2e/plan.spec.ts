@@ -79,17 +79,18 @@ test.describe('maintenance plan', () => {
   test('the setup shows the state of each section', async ({ page }) => {
     await open(page, admin, '/cabinet/work/setup/');
     await expect(page.getByRole('heading', { name: 'Параметры ведения' })).toBeVisible();
-    // The company profile is not there yet: the persons read as not filled, the rest from the plan.
-    await expect(page.getByTestId('setup-line-people')).toHaveText('Не заполнено');
+    // The persons come from the company profile, the rest from the plan.
+    await expect(page.getByTestId('setup-line-people')).toHaveText('Заполнено');
     await expect(page.getByTestId('setup-line-norm')).toHaveText('3 в день · Пн–Пт');
     await expect(page.getByTestId('setup-line-cycles')).toHaveText('2 лифта без цикла');
     await expect(page.getByTestId('setup-line-houses')).toHaveText('1 дом без механика');
-    await expect(page.getByText('Заполнено 1 из 4 разделов')).toBeVisible();
+    await expect(page.getByText('Заполнено 2 из 4 разделов')).toBeVisible();
     await page
       .getByRole('navigation', { name: 'Разделы настройки' })
       .getByRole('button', { name: /Ответственные лица/ })
       .click();
-    await expect(page.getByText('Нет данных')).toHaveCount(2);
+    await expect(page.getByText('Волков Андрей Викторович')).toBeVisible();
+    await expect(page.getByText('Смирнов Олег Петрович')).toBeVisible();
     // The fragment names the section.
     await page.getByRole('button', { name: /^Далее: Норма выездов/ }).click();
     await expect(page).toHaveURL(/#norm$/);

@@ -148,16 +148,17 @@ test.describe('maintenance plan', () => {
     const march = (await visitsOf(request, '2026-03')).find((v) => v.objectTitle === 'Бизнес-центр «Кубань»');
     expect(march?.mechanicName).toBe('Дмитрий Орлов');
     const lift = march!.works[0].assetId;
+    // Done works stay with whoever did them; the open ones of both months must all move.
     const february = (await visitsOf(request, '2026-02'))
       .flatMap((v) => v.works)
-      .filter((w) => w.assetId === lift);
+      .filter((w) => w.assetId === lift && !w.done);
     expect(february.length).toBeGreaterThan(0);
     await page.route(/\/api\/v1\/maintenance\/visits\?period=2026-03$/, async (route) => {
       const response = await route.fetch();
       const body = (await response.json()) as { visits: Visit[] };
       for (const visit of body.visits)
         if (visit.objectTitle === 'Бизнес-центр «Кубань»' && visit.date === march!.date)
-          visit.works = [...february.map((w) => ({ ...w, done: false })), ...visit.works];
+          visit.works = [...february, ...visit.works];
       await route.fulfill({ response, json: body });
     });
 
@@ -173,7 +174,9 @@ test.describe('maintenance plan', () => {
     await expect(toast(page, 'Выезд передан: Сергей Петров')).toBeVisible();
 
     for (const period of ['2026-02', '2026-03']) {
-      const works = (await visitsOf(request, period)).filter((v) => v.works.some((w) => w.assetId === lift));
+      const works = (await visitsOf(request, period)).filter((v) =>
+        v.works.some((w) => w.assetId === lift && !w.done),
+      );
       expect(works.length, period).toBeGreaterThan(0);
       expect(
         works.map((v) => v.mechanicName),

@@ -31,7 +31,7 @@ struct Place {
 };
 
 // One demo ticket: when it was made and how far it got; the timeline is written from that.
-struct Spec {
+struct Sample {
     std::int64_t created = 0;  // unix millis
     std::string kind;
     std::string status;
@@ -47,13 +47,13 @@ struct Spec {
     std::optional<std::size_t> place;   // index into the places; none for a proposed ticket without object
 };
 
-Spec spec_of(std::int64_t created, std::string kind, std::string status, std::string description) {
-    Spec spec;
-    spec.created = created;
-    spec.kind = std::move(kind);
-    spec.status = std::move(status);
-    spec.description = std::move(description);
-    return spec;
+Sample sample_of(std::int64_t created, std::string kind, std::string status, std::string description) {
+    Sample sample;
+    sample.created = created;
+    sample.kind = std::move(kind);
+    sample.status = std::move(status);
+    sample.description = std::move(description);
+    return sample;
 }
 
 class Seeder {
@@ -99,12 +99,12 @@ class Seeder {
         return {photo_keys_.begin(), photo_keys_.begin() + count};
     }
 
-    void write(const Spec& spec, const std::vector<Place>& places, const std::optional<Person>& dispatcher) {
+    void write(const Sample& sample, const std::vector<Place>& places, const std::optional<Person>& dispatcher) {
         Ticket t;
         t.id = new_uuid();
         t.short_id = book_.next_short_id();
-        if (spec.place && !places.empty()) {
-            const Place& place = places[*spec.place % places.size()];
+        if (sample.place && !places.empty()) {
+            const Place& place = places[*sample.place % places.size()];
             t.object_id = place.object_id;
             t.object_name = place.object_name;
             t.lift_id = place.lift_id;
@@ -112,73 +112,73 @@ class Seeder {
             t.lift_number = place.lift_number;
             t.entrance = place.entrance;
         }
-        t.description = spec.description;
-        t.ticket_type = spec.kind;
-        t.status = spec.status;
-        t.source = spec.source;
-        t.created_at = iso_instant(spec.created);
-        if (spec.creator) {
-            t.creator_id = spec.creator->id;
-            t.creator_name = spec.creator->name;
+        t.description = sample.description;
+        t.ticket_type = sample.kind;
+        t.status = sample.status;
+        t.source = sample.source;
+        t.created_at = iso_instant(sample.created);
+        if (sample.creator) {
+            t.creator_id = sample.creator->id;
+            t.creator_name = sample.creator->name;
         }
-        const bool ru = spec.russian;
+        const bool ru = sample.russian;
         std::vector<Event> events;
         const auto add = [&](const char* type, const std::string& title, std::int64_t at, const std::optional<Person>& by) {
             events.push_back({type, title, iso_instant(at), by ? std::optional(by->id) : std::nullopt,
                               by ? std::optional(by->name) : std::nullopt});
         };
-        std::int64_t last = spec.created;
-        add("created", ru ? "Заявка создана" : "Ticket created", last, spec.creator);
-        const bool incident = spec.kind == "stuck" || spec.kind == "stopped";
-        if (incident) t.event_time = iso_instant(spec.created - 7 * kMinute);
+        std::int64_t last = sample.created;
+        add("created", ru ? "Заявка создана" : "Ticket created", last, sample.creator);
+        const bool incident = sample.kind == "stuck" || sample.kind == "stopped";
+        if (incident) t.event_time = iso_instant(sample.created - 7 * kMinute);
 
-        if (spec.mechanic) {
-            t.assignee_id = spec.mechanic->id;
-            t.assignee_name = spec.mechanic->name;
+        if (sample.mechanic) {
+            t.assignee_id = sample.mechanic->id;
+            t.assignee_name = sample.mechanic->name;
             last += 4 * kMinute;
             add("mechanicAssigned", ru ? "Механик назначен" : "Mechanic assigned", last, dispatcher);
         }
-        const bool worked = spec.status != "new" && spec.status != "proposed";
-        if (worked && spec.mechanic) {
+        const bool worked = sample.status != "new" && sample.status != "proposed";
+        if (worked && sample.mechanic) {
             last += 6 * kMinute;
             t.accepted_at = iso_instant(last);
             t.field_stage = "accepted";
-            add("statusChanged", ru ? "В работе" : "In progress", last, spec.mechanic);
-            const bool travelled = spec.status != "in_progress" || spec.stage != "accepted";
+            add("statusChanged", ru ? "В работе" : "In progress", last, sample.mechanic);
+            const bool travelled = sample.status != "in_progress" || sample.stage != "accepted";
             if (travelled) {
                 last += 9 * kMinute;
                 t.en_route_at = iso_instant(last);
                 t.en_route_eta_at = iso_instant(last + 35 * kMinute);
                 t.field_stage = "enRoute";
             }
-            if (travelled && (spec.status != "in_progress" || spec.stage == "onSite")) {
+            if (travelled && (sample.status != "in_progress" || sample.stage == "onSite")) {
                 last += 31 * kMinute;
                 t.arrived_at = iso_instant(last);
                 t.field_stage = "onSite";
             }
         }
-        if (!spec.report.empty()) {
+        if (!sample.report.empty()) {
             last += 40 * kMinute;
-            t.completion_report = spec.report;
-            add("statusChanged", ru ? "Добавлена запись в отчет" : "Report entry added", last, spec.mechanic);
+            t.completion_report = sample.report;
+            add("statusChanged", ru ? "Добавлена запись в отчет" : "Report entry added", last, sample.mechanic);
         }
-        if (spec.photos > 0 && spec.mechanic) {
-            t.report_media = photos(*spec.mechanic, spec.photos);
+        if (sample.photos > 0 && sample.mechanic) {
+            t.report_media = photos(*sample.mechanic, sample.photos);
             t.photos = {t.report_media.front()};
-            add("photoAdded", ru ? "Добавлено фото" : "Photo added", last, spec.mechanic);
+            add("photoAdded", ru ? "Добавлено фото" : "Photo added", last, sample.mechanic);
         }
-        if (spec.status == "waiting") {
+        if (sample.status == "waiting") {
             last += 5 * kMinute;
-            add("statusChanged", ru ? "Ожидание" : "Awaiting parts", last, spec.mechanic);
+            add("statusChanged", ru ? "Ожидание" : "Awaiting parts", last, sample.mechanic);
         }
-        if (spec.status == "completed" || spec.status == "archived") {
+        if (sample.status == "completed" || sample.status == "archived") {
             last += 15 * kMinute;
             if (incident) t.resolution_time = iso_instant(last - 10 * kMinute);
-            if (spec.kind == "stuck") t.evacuated_at = iso_instant(last - 12 * kMinute);
-            add("completed", ru ? "Заявка выполнена" : "Completed", last, spec.mechanic);
+            if (sample.kind == "stuck") t.evacuated_at = iso_instant(last - 12 * kMinute);
+            add("completed", ru ? "Заявка выполнена" : "Completed", last, sample.mechanic);
         }
-        if (spec.status == "archived") {
-            if (spec.auto_archived) {
+        if (sample.status == "archived") {
+            if (sample.auto_archived) {
                 last += kDay;
                 add("statusChanged", ru ? "Auto archived after 24 hours" : "Auto-archived in 24 hours", last, std::nullopt);
             } else {
@@ -234,68 +234,68 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     };
     const std::optional<Person> creators[] = {dispatcher, uk, m1, admin, director, dispatcher};
 
-    std::vector<Spec> specs;
+    std::vector<Sample> samples;
     for (int i = 0; i < 40; ++i) {
         const Text& text = history[i % std::size(history)];
-        Spec spec = spec_of(now - 59 * kDay + i * 31 * kHour + (i % 5) * 47 * kMinute, text.kind, "archived", text.description);
-        spec.creator = creators[i % std::size(creators)];
-        spec.mechanic = i % 3 == 0 ? m2 : m1;
-        spec.source = text.source;
-        spec.report = text.report;
-        spec.auto_archived = i % 4 != 0;
-        spec.russian = i % 2 == 1;
-        spec.photos = i % 9 == 0 ? 1 : 0;
-        spec.place = static_cast<std::size_t>(i * 3);
-        specs.push_back(std::move(spec));
+        Sample sample = sample_of(now - 59 * kDay + i * 31 * kHour + (i % 5) * 47 * kMinute, text.kind, "archived", text.description);
+        sample.creator = creators[i % std::size(creators)];
+        sample.mechanic = i % 3 == 0 ? m2 : m1;
+        sample.source = text.source;
+        sample.report = text.report;
+        sample.auto_archived = i % 4 != 0;
+        sample.russian = i % 2 == 1;
+        sample.photos = i % 9 == 0 ? 1 : 0;
+        sample.place = static_cast<std::size_t>(i * 3);
+        samples.push_back(std::move(sample));
     }
     // Completed within the last day (older ones are archived on their own); incident kinds with both times.
     for (int i = 0; i < 10; ++i) {
         const Text& text = history[(i * 4) % std::size(history)];
         const std::string kind = i < 2 ? "stuck" : i < 4 ? "stopped" : text.kind;
-        Spec spec = spec_of(now - 22 * kHour + i * 2 * kHour, kind, "completed", kind == "stuck" ? history[0].description
+        Sample sample = sample_of(now - 22 * kHour + i * 2 * kHour, kind, "completed", kind == "stuck" ? history[0].description
                                                             : kind == "stopped" ? history[1].description : text.description);
-        spec.creator = creators[(i + 2) % std::size(creators)];
-        spec.mechanic = i % 2 == 0 ? m1 : m2;
-        spec.report = std::string(kind == "stuck" ? history[0].report : kind == "stopped" ? history[1].report : text.report) +
+        sample.creator = creators[(i + 2) % std::size(creators)];
+        sample.mechanic = i % 2 == 0 ? m1 : m2;
+        sample.report = std::string(kind == "stuck" ? history[0].report : kind == "stopped" ? history[1].report : text.report) +
                       "\n\nПроверена работа лифта на всех этажах, замечаний нет.";
-        spec.photos = i < 4 ? 2 : (i % 3 == 0 ? 1 : 0);
-        spec.russian = i % 2 == 0;
-        spec.place = static_cast<std::size_t>(i * 5 + 1);
-        specs.push_back(std::move(spec));
+        sample.photos = i < 4 ? 2 : (i % 3 == 0 ? 1 : 0);
+        sample.russian = i % 2 == 0;
+        sample.place = static_cast<std::size_t>(i * 5 + 1);
+        samples.push_back(std::move(sample));
     }
     // On hold: waiting with the reasons, one turned into a repair.
     {
-        Spec parts = spec_of(now - 3 * kDay, "emergency", "waiting", "Не закрываются двери кабины на 3 этаже.");
+        Sample parts = sample_of(now - 3 * kDay, "emergency", "waiting", "Не закрываются двери кабины на 3 этаже.");
         parts.creator = dispatcher;
         parts.mechanic = m1;
         parts.report = std::string("Осмотрен привод дверей, требуется замена ремня.\n\n") + kHold;
         parts.place = 2;
-        Spec repair = spec_of(now - 2 * kDay - 5 * kHour, "repair", "waiting", "Посторонний шум в лебедке.");
+        Sample repair = sample_of(now - 2 * kDay - 5 * kHour, "repair", "waiting", "Посторонний шум в лебедке.");
         repair.creator = uk;
         repair.mechanic = m2;
         repair.report = std::string("Нужен ремонт: износ подшипника лебедки\nЛифт остановлен\n\n") + kHold;
         repair.russian = true;
         repair.place = 7;
-        Spec access = spec_of(now - 1 * kDay - 3 * kHour, "intercom", "waiting", "Не работает связь из кабины.");
+        Sample access = sample_of(now - 1 * kDay - 3 * kHour, "intercom", "waiting", "Не работает связь из кабины.");
         access.creator = dispatcher;
         access.mechanic = m1;
         access.report = "Работы приостановлены — Нет доступа к оборудованию, Ожидание решения УК";
         access.place = 11;
-        specs.insert(specs.end(), {parts, repair, access});
+        samples.insert(samples.end(), {parts, repair, access});
     }
     // In work today: each field stage for both mechanics.
     const char* stages[] = {"accepted", "enRoute", "onSite"};
     for (int i = 0; i < 6; ++i) {
         const bool first = i % 2 == 0;
         const char* kind = i == 5 ? "stuck" : i == 2 ? "stopped" : i % 2 ? "intercom" : "emergency";
-        Spec spec = spec_of(now - 5 * kHour + i * 42 * kMinute, kind, "in_progress",
+        Sample sample = sample_of(now - 5 * kHour + i * 42 * kMinute, kind, "in_progress",
                   i == 5 ? "Застревание, в кабине ребенок." : i == 2 ? "Лифт остановился между этажами, пассажиров нет." : "Кабина останавливается не на уровне этажа.");
-        spec.creator = i == 3 ? m1 : dispatcher;
-        spec.mechanic = first ? m1 : m2;
-        spec.stage = stages[i / 2];
-        spec.russian = i % 2 == 1;
-        spec.place = static_cast<std::size_t>(i * 2 + 3);
-        specs.push_back(std::move(spec));
+        sample.creator = i == 3 ? m1 : dispatcher;
+        sample.mechanic = first ? m1 : m2;
+        sample.stage = stages[i / 2];
+        sample.russian = i % 2 == 1;
+        sample.place = static_cast<std::size_t>(i * 2 + 3);
+        samples.push_back(std::move(sample));
     }
     // New, assigned and not yet accepted; one of them for the second mechanic only.
     {
@@ -305,11 +305,11 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         const std::optional<Person> mechanics[] = {m1, m2, m2, m1};
         const std::optional<Person> authors[] = {dispatcher, uk, dispatcher, m1};
         for (int i = 0; i < 4; ++i) {
-            Spec spec = spec_of(now - (9 - i * 2) * kHour, kinds[i], "new", texts[i]);
-            spec.creator = authors[i];
-            spec.mechanic = mechanics[i];
-            spec.place = static_cast<std::size_t>(i * 4 + 6);
-            specs.push_back(std::move(spec));
+            Sample sample = sample_of(now - (9 - i * 2) * kHour, kinds[i], "new", texts[i]);
+            sample.creator = authors[i];
+            sample.mechanic = mechanics[i];
+            sample.place = static_cast<std::size_t>(i * 4 + 6);
+            samples.push_back(std::move(sample));
         }
     }
     // New and unassigned; one stuck today.
@@ -319,28 +319,28 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
                                "Лифт стоит на 7 этаже, на вызов не приходит.", "Застревание на 4 этаже, в кабине один человек."};
         const std::optional<Person> authors[] = {uk, dispatcher, director, dispatcher};
         for (int i = 0; i < 4; ++i) {
-            Spec spec = spec_of(i == 3 ? now - 18 * kMinute : now - (30 - i * 6) * kHour, kinds[i], "new", texts[i]);
-            spec.creator = authors[i];
-            spec.russian = i % 2 == 0;
-            spec.place = static_cast<std::size_t>(i * 6 + 4);
-            specs.push_back(std::move(spec));
+            Sample sample = sample_of(i == 3 ? now - 18 * kMinute : now - (30 - i * 6) * kHour, kinds[i], "new", texts[i]);
+            sample.creator = authors[i];
+            sample.russian = i % 2 == 0;
+            sample.place = static_cast<std::size_t>(i * 6 + 4);
+            samples.push_back(std::move(sample));
         }
     }
     // For review: a resident's bot message without a building, a QR report and a call transcription.
     {
-        Spec bot = spec_of(now - 50 * kMinute, "emergency", "proposed", "Лифт в нашем доме очень шумит, адрес: ул. Северная, 12.");
+        Sample bot = sample_of(now - 50 * kMinute, "emergency", "proposed", "Лифт в нашем доме очень шумит, адрес: ул. Северная, 12.");
         bot.source = "resident_bot";
-        Spec qr = spec_of(now - 2 * kHour, "qr_code", "proposed", "Не работает кнопка 9 этажа.");
+        Sample qr = sample_of(now - 2 * kHour, "qr_code", "proposed", "Не работает кнопка 9 этажа.");
         qr.source = "qr_code";
         qr.place = 5;
-        Spec call = spec_of(now - 3 * kHour, "stopped", "proposed", "Звонок жителя: лифт не работает второй день, подъезд 2.");
+        Sample call = sample_of(now - 3 * kHour, "stopped", "proposed", "Звонок жителя: лифт не работает второй день, подъезд 2.");
         call.source = "call_transcription";
         call.place = 9;
-        specs.insert(specs.end(), {bot, qr, call});
+        samples.insert(samples.end(), {bot, qr, call});
     }
 
-    std::stable_sort(specs.begin(), specs.end(), [](const Spec& a, const Spec& b) { return a.created < b.created; });
-    for (const auto& spec : specs) seeder.write(spec, places, dispatcher);
+    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.created < b.created; });
+    for (const auto& sample : samples) seeder.write(sample, places, dispatcher);
 }
 
 void seed_second_company(store::Database& db, files::FileStore& files) {
@@ -349,12 +349,12 @@ void seed_second_company(store::Database& db, files::FileStore& files) {
     const auto places = seeder.places();
     if (!admin || places.empty()) return;
     const std::int64_t now = now_millis();
-    Spec done = spec_of(now - 4 * kDay, "emergency", "completed", "Скрежет при открывании дверей.");
+    Sample done = sample_of(now - 4 * kDay, "emergency", "completed", "Скрежет при открывании дверей.");
     done.creator = admin;
     done.mechanic = admin;
     done.report = "Очищены пороги, отрегулирован привод дверей.";
     done.place = 0;
-    Spec fresh = spec_of(now - 2 * kHour, "intercom", "new", "Нет связи с диспетчером.");
+    Sample fresh = sample_of(now - 2 * kHour, "intercom", "new", "Нет связи с диспетчером.");
     fresh.creator = admin;
     fresh.place = 0;
     seeder.write(done, places, admin);

@@ -39,12 +39,12 @@ struct Sample {
     std::optional<Person> creator;
     std::optional<Person> mechanic;
     std::string source = "manual";
-    std::optional<std::string> stage;   // while in progress
-    std::string report;                 // completed, archived, waiting
-    int photos = 0;                     // how many of the demo photos
+    std::optional<std::string> stage;  // while in progress
+    std::string report;                // completed, archived, waiting
+    int photos = 0;                    // how many of the demo photos
     bool auto_archived = true;
-    bool russian = false;               // server titles in Russian rather than English
-    std::optional<std::size_t> place;   // index into the places; none for a proposed ticket without object
+    bool russian = false;              // server titles in Russian rather than English
+    std::optional<std::size_t> place;  // index into the places; none for a proposed ticket without object
 };
 
 Sample sample_of(std::int64_t created, std::string kind, std::string status, std::string description) {
@@ -92,14 +92,16 @@ class Seeder {
             {0x5b7c99, 0xc9d6e3}, {0x8a6d3b, 0xe8dcc4}, {0x3d6b4f, 0xcfe3d6}, {0x7a4a5e, 0xe6d0da}};
         while (static_cast<int>(photo_keys_.size()) < count) {
             const auto& colour = colours[photo_keys_.size() % 4];
-            const auto file = files_.save(company_, by.id, "ticket", "photo-" + std::to_string(photo_keys_.size() + 1) + ".png",
+            const auto file = files_.save(company_, by.id, "ticket",
+                                          "photo-" + std::to_string(photo_keys_.size() + 1) + ".png",
                                           "image/png", gradient_png(320, 240, colour[0], colour[1]));
             photo_keys_.push_back(file.key);
         }
         return {photo_keys_.begin(), photo_keys_.begin() + count};
     }
 
-    void write(const Sample& sample, const std::vector<Place>& places, const std::optional<Person>& dispatcher) {
+    void write(const Sample& sample, const std::vector<Place>& places,
+               const std::optional<Person>& dispatcher) {
         Ticket t;
         t.id = new_uuid();
         t.short_id = book_.next_short_id();
@@ -123,7 +125,8 @@ class Seeder {
         }
         const bool ru = sample.russian;
         std::vector<Event> events;
-        const auto add = [&](const char* type, const std::string& title, std::int64_t at, const std::optional<Person>& by) {
+        const auto add = [&](const char* type, const std::string& title, std::int64_t at,
+                             const std::optional<Person>& by) {
             events.push_back({type, title, iso_instant(at), by ? std::optional(by->id) : std::nullopt,
                               by ? std::optional(by->name) : std::nullopt});
         };
@@ -160,7 +163,8 @@ class Seeder {
         if (!sample.report.empty()) {
             last += 40 * kMinute;
             t.completion_report = sample.report;
-            add("statusChanged", ru ? "Добавлена запись в отчет" : "Report entry added", last, sample.mechanic);
+            add("statusChanged", ru ? "Добавлена запись в отчет" : "Report entry added", last,
+                sample.mechanic);
         }
         if (sample.photos > 0 && sample.mechanic) {
             t.report_media = photos(*sample.mechanic, sample.photos);
@@ -180,7 +184,8 @@ class Seeder {
         if (sample.status == "archived") {
             if (sample.auto_archived) {
                 last += kDay;
-                add("statusChanged", ru ? "Auto archived after 24 hours" : "Auto-archived in 24 hours", last, std::nullopt);
+                add("statusChanged", ru ? "Auto archived after 24 hours" : "Auto-archived in 24 hours", last,
+                    std::nullopt);
             } else {
                 last += 3 * kHour;
                 add("statusChanged", ru ? "В архиве" : "Archived", last, dispatcher);
@@ -220,16 +225,24 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     };
     // The history: every kind of the vocabulary, completed and archived over the last two months.
     static const Text history[] = {
-        {"stuck", "Застревание между 5 и 6 этажами, в кабине двое взрослых.", "Пассажиры эвакуированы. Заменен датчик точной остановки.", "manual"},
-        {"stopped", "Лифт стоит на первом этаже, не реагирует на вызов.", "Сработал автомат в шкафу управления. Устранено замыкание в цепи вызывных постов.", "intercom_call"},
-        {"emergency", "Рывки при разгоне кабины, стук в шахте.", "Отрегулированы башмаки кабины, смазаны направляющие.", "manual"},
+        {"stuck", "Застревание между 5 и 6 этажами, в кабине двое взрослых.",
+         "Пассажиры эвакуированы. Заменен датчик точной остановки.", "manual"},
+        {"stopped", "Лифт стоит на первом этаже, не реагирует на вызов.",
+         "Сработал автомат в шкафу управления. Устранено замыкание в цепи вызывных постов.", "intercom_call"},
+        {"emergency", "Рывки при разгоне кабины, стук в шахте.",
+         "Отрегулированы башмаки кабины, смазаны направляющие.", "manual"},
         {"intercom", "Нет связи с диспетчером из кабины.", "Заменен переговорный модуль ДС.", "manual"},
-        {"dispatch_control", "Сигнал диспетчерского контроля: открыта дверь шахты на 9 этаже.", "Дверь шахты закрыта, замок отрегулирован.", "dispatch"},
-        {"qr_code", "Житель сообщил по QR-коду: не горит свет в кабине.", "Заменены светильники кабины.", "qr_code"},
+        {"dispatch_control", "Сигнал диспетчерского контроля: открыта дверь шахты на 9 этаже.",
+         "Дверь шахты закрыта, замок отрегулирован.", "dispatch"},
+        {"qr_code", "Житель сообщил по QR-коду: не горит свет в кабине.", "Заменены светильники кабины.",
+         "qr_code"},
         {"maintenance", "Плановое ТО-1.", "ТО-1 выполнено по карте.", "plan"},
-        {"repair", "Текущий ремонт: замена роликов дверей кабины.", "Ролики заменены, двери ходят плавно.", "manual"},
-        {"repair_emergency", "Аварийный ремонт после залива приямка.", "Приямок осушен, заменен концевой выключатель.", "manual"},
-        {"pto", "Подготовка к периодическому техническому освидетельствованию.", "Замечания устранены, лифт готов к ПТО.", "email"},
+        {"repair", "Текущий ремонт: замена роликов дверей кабины.", "Ролики заменены, двери ходят плавно.",
+         "manual"},
+        {"repair_emergency", "Аварийный ремонт после залива приямка.",
+         "Приямок осушен, заменен концевой выключатель.", "manual"},
+        {"pto", "Подготовка к периодическому техническому освидетельствованию.",
+         "Замечания устранены, лифт готов к ПТО.", "email"},
         {"malfunction", "Скрип дверей кабины на всех этажах.", "Смазаны механизмы дверей.", "manual"},
     };
     const std::optional<Person> creators[] = {dispatcher, uk, m1, admin, director, dispatcher};
@@ -237,7 +250,8 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     std::vector<Sample> samples;
     for (int i = 0; i < 40; ++i) {
         const Text& text = history[i % std::size(history)];
-        Sample sample = sample_of(now - 59 * kDay + i * 31 * kHour + (i % 5) * 47 * kMinute, text.kind, "archived", text.description);
+        Sample sample = sample_of(now - 59 * kDay + i * 31 * kHour + (i % 5) * 47 * kMinute, text.kind,
+                                  "archived", text.description);
         sample.creator = creators[i % std::size(creators)];
         sample.mechanic = i % 3 == 0 ? m2 : m1;
         sample.source = text.source;
@@ -252,12 +266,16 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     for (int i = 0; i < 10; ++i) {
         const Text& text = history[(i * 4) % std::size(history)];
         const std::string kind = i < 2 ? "stuck" : i < 4 ? "stopped" : text.kind;
-        Sample sample = sample_of(now - 22 * kHour + i * 2 * kHour, kind, "completed", kind == "stuck" ? history[0].description
-                                                            : kind == "stopped" ? history[1].description : text.description);
+        Sample sample = sample_of(now - 22 * kHour + i * 2 * kHour, kind, "completed",
+                                  kind == "stuck"     ? history[0].description
+                                  : kind == "stopped" ? history[1].description
+                                                      : text.description);
         sample.creator = creators[(i + 2) % std::size(creators)];
         sample.mechanic = i % 2 == 0 ? m1 : m2;
-        sample.report = std::string(kind == "stuck" ? history[0].report : kind == "stopped" ? history[1].report : text.report) +
-                      "\n\nПроверена работа лифта на всех этажах, замечаний нет.";
+        sample.report = std::string(kind == "stuck"     ? history[0].report
+                                    : kind == "stopped" ? history[1].report
+                                                        : text.report) +
+                        "\n\nПроверена работа лифта на всех этажах, замечаний нет.";
         sample.photos = i < 4 ? 2 : (i % 3 == 0 ? 1 : 0);
         sample.russian = i % 2 == 0;
         sample.place = static_cast<std::size_t>(i * 5 + 1);
@@ -265,18 +283,21 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     }
     // On hold: waiting with the reasons, one turned into a repair.
     {
-        Sample parts = sample_of(now - 3 * kDay, "emergency", "waiting", "Не закрываются двери кабины на 3 этаже.");
+        Sample parts =
+            sample_of(now - 3 * kDay, "emergency", "waiting", "Не закрываются двери кабины на 3 этаже.");
         parts.creator = dispatcher;
         parts.mechanic = m1;
         parts.report = std::string("Осмотрен привод дверей, требуется замена ремня.\n\n") + kHold;
         parts.place = 2;
-        Sample repair = sample_of(now - 2 * kDay - 5 * kHour, "repair", "waiting", "Посторонний шум в лебедке.");
+        Sample repair =
+            sample_of(now - 2 * kDay - 5 * kHour, "repair", "waiting", "Посторонний шум в лебедке.");
         repair.creator = uk;
         repair.mechanic = m2;
         repair.report = std::string("Нужен ремонт: износ подшипника лебедки\nЛифт остановлен\n\n") + kHold;
         repair.russian = true;
         repair.place = 7;
-        Sample access = sample_of(now - 1 * kDay - 3 * kHour, "intercom", "waiting", "Не работает связь из кабины.");
+        Sample access =
+            sample_of(now - 1 * kDay - 3 * kHour, "intercom", "waiting", "Не работает связь из кабины.");
         access.creator = dispatcher;
         access.mechanic = m1;
         access.report = "Работы приостановлены — Нет доступа к оборудованию, Ожидание решения УК";
@@ -289,7 +310,9 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         const bool first = i % 2 == 0;
         const char* kind = i == 5 ? "stuck" : i == 2 ? "stopped" : i % 2 ? "intercom" : "emergency";
         Sample sample = sample_of(now - 5 * kHour + i * 42 * kMinute, kind, "in_progress",
-                  i == 5 ? "Застревание, в кабине ребенок." : i == 2 ? "Лифт остановился между этажами, пассажиров нет." : "Кабина останавливается не на уровне этажа.");
+                                  i == 5 ? "Застревание, в кабине ребенок."
+                                  : i == 2 ? "Лифт остановился между этажами, пассажиров нет."
+                                           : "Кабина останавливается не на уровне этажа.");
         sample.creator = i == 3 ? m1 : dispatcher;
         sample.mechanic = first ? m1 : m2;
         sample.stage = stages[i / 2];
@@ -316,10 +339,12 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     {
         const char* kinds[] = {"emergency", "intercom", "stopped", "stuck"};
         const char* texts[] = {"Двери кабины закрываются с ударом.", "Не работает кнопка связи в кабине.",
-                               "Лифт стоит на 7 этаже, на вызов не приходит.", "Застревание на 4 этаже, в кабине один человек."};
+                               "Лифт стоит на 7 этаже, на вызов не приходит.",
+                               "Застревание на 4 этаже, в кабине один человек."};
         const std::optional<Person> authors[] = {uk, dispatcher, director, dispatcher};
         for (int i = 0; i < 4; ++i) {
-            Sample sample = sample_of(i == 3 ? now - 18 * kMinute : now - (30 - i * 6) * kHour, kinds[i], "new", texts[i]);
+            Sample sample = sample_of(i == 3 ? now - 18 * kMinute : now - (30 - i * 6) * kHour, kinds[i],
+                                      "new", texts[i]);
             sample.creator = authors[i];
             sample.russian = i % 2 == 0;
             sample.place = static_cast<std::size_t>(i * 6 + 4);
@@ -328,18 +353,21 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
     }
     // For review: a resident's bot message without a building, a QR report and a call transcription.
     {
-        Sample bot = sample_of(now - 50 * kMinute, "emergency", "proposed", "Лифт в нашем доме очень шумит, адрес: ул. Северная, 12.");
+        Sample bot = sample_of(now - 50 * kMinute, "emergency", "proposed",
+                               "Лифт в нашем доме очень шумит, адрес: ул. Северная, 12.");
         bot.source = "resident_bot";
         Sample qr = sample_of(now - 2 * kHour, "qr_code", "proposed", "Не работает кнопка 9 этажа.");
         qr.source = "qr_code";
         qr.place = 5;
-        Sample call = sample_of(now - 3 * kHour, "stopped", "proposed", "Звонок жителя: лифт не работает второй день, подъезд 2.");
+        Sample call = sample_of(now - 3 * kHour, "stopped", "proposed",
+                                "Звонок жителя: лифт не работает второй день, подъезд 2.");
         call.source = "call_transcription";
         call.place = 9;
         samples.insert(samples.end(), {bot, qr, call});
     }
 
-    std::stable_sort(samples.begin(), samples.end(), [](const Sample& a, const Sample& b) { return a.created < b.created; });
+    std::stable_sort(samples.begin(), samples.end(),
+                     [](const Sample& a, const Sample& b) { return a.created < b.created; });
     for (const auto& sample : samples) seeder.write(sample, places, dispatcher);
 }
 

@@ -54,7 +54,11 @@ TEST_F(SessionEndTest, APasswordChangeEndsTheOtherSessionsAndClosesTheirSocketsA
     auto here_socket = socket_of(server.port(), here);
     auto there_socket = socket_of(server.port(), there);
     auto colleague_socket = socket_of(server.port(), colleague);
+    // A poll may be answered at once by an unrelated update of the demo data; poll again until one is held.
     auto there_poll = held_poll(server.port(), there.access);
+    for (int tries = 0; tries < 5 && there_poll.wait_for(300ms) == std::future_status::ready; ++tries) {
+        there_poll = held_poll(server.port(), there.access);
+    }
     ASSERT_EQ(there_poll.wait_for(300ms), std::future_status::timeout);
 
     ASSERT_EQ(client

@@ -1,7 +1,19 @@
+import { lazy, Suspense } from 'react';
 import { CabinetLayout } from '../core/cabinet/gate/CabinetLayout';
 import { cabinetAreas } from './cabinetAreas';
 
+// Layers above every page load after the first page, in chunks of their own.
+const CreateTicketLayer = lazy(() => import('../cabinet/service/tickets/form/CreateTicketLayer'));
+
+const slots = {
+  layers: (
+    <Suspense fallback={null}>
+      <CreateTicketLayer />
+    </Suspense>
+  ),
+};
+
 // Every cabinet address loads this page; the workspace opens the address in its tab.
 export default function CabinetPage() {
-  return <CabinetLayout areas={cabinetAreas} />;
+  return <CabinetLayout areas={cabinetAreas} slots={slots} />;
 }

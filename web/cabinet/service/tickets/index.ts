@@ -7,3 +7,4 @@ export { ticketStore, ticketOutbox } from './ticketsRuntime';
 export type { LocalState, TicketStoreState } from './ticketStore';
 export type { OutboxEntry } from './ticketOutbox';
 export { useTicketList, useTicket, useLocalState, type TicketListView } from './useTickets';
+export { openCreateTicketDialog, openFixTicketDialog } from './form/createTicketDialogStore';

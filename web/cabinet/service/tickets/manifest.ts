@@ -1,5 +1,6 @@
 // Service tickets. The list, history, proposed tickets and a ticket are one workspace page.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
+import { openCreateTicketDialog } from './form/createTicketDialogStore';
 import { ticketsApi } from './ticketsApi';
 import { ticketsSearch } from './ticketsSearch';
 
@@ -17,7 +18,11 @@ export const ticketsArea = defineArea({
     { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace },
     { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace },
     { path: '/cabinet/tickets/view/', title: 'Заявки', instance: ticketsWorkspace },
-    { path: '/cabinet/tickets/create/', title: 'Новая заявка' },
+    {
+      path: '/cabinet/tickets/create/',
+      title: 'Новая заявка',
+      load: () => import('./form/CreateTicketPage'),
+    },
   ],
   nav: [
     {
@@ -33,6 +38,15 @@ export const ticketsArea = defineArea({
   ],
   rights: [{ prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' }],
   search: [ticketsSearch],
+  quickActions: [
+    {
+      id: 'ticket-create',
+      label: 'Создать заявку',
+      right: 'tickets.create',
+      href: '/cabinet/tickets/create/',
+      run: openCreateTicketDialog,
+    },
+  ],
   api: { ticketsApi },
   routes: {
     tickets: () => '/cabinet/tickets/',

@@ -156,10 +156,14 @@ export function TicketForm({ fixId = null, onDone, extraActions }: TicketFormPro
               value={kind.value}
               checked={kind.value === values.kind}
               onChange={() => set({ kind: kind.value })}
-              aria-describedby={`${kindsName}-${kind.value}`}
+              // The hint describes the choice; the name is the kind's label alone.
+              aria-labelledby={`${kindsName}-${kind.value}`}
+              aria-describedby={`${kindsName}-${kind.value}-hint`}
             />
-            <span className={styles.kindLabel}>{kind.label}</span>
-            <span id={`${kindsName}-${kind.value}`} className={styles.kindHint}>
+            <span id={`${kindsName}-${kind.value}`} className={styles.kindLabel}>
+              {kind.label}
+            </span>
+            <span id={`${kindsName}-${kind.value}-hint`} className={styles.kindHint}>
               {kind.hint}
             </span>
           </label>

@@ -1,22 +1,18 @@
-// Service tickets. The list, history, proposed tickets and a ticket are one workspace page.
+// Service tickets. The list, the proposed queue and the history are one workspace page; a ticket has its own.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
 import { ticketsApi } from './ticketsApi';
 import { ticketsSearch } from './ticketsSearch';
 
 const ticketsWorkspace = 'tickets';
+const loadWorkspace = () => import('./workspace/TicketsWorkspace');
 
 export const ticketsArea = defineArea({
   name: 'tickets',
   pages: [
-    {
-      path: '/cabinet/tickets/',
-      title: 'Заявки',
-      // Its own page until the workspace of list, history and ticket is built.
-      load: () => import('./TicketsPage'),
-    },
-    { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace },
-    { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace },
-    { path: '/cabinet/tickets/view/', title: 'Заявки', instance: ticketsWorkspace },
+    { path: '/cabinet/tickets/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
+    { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
+    { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
+    { path: '/cabinet/tickets/view/', title: 'Заявка' },
     { path: '/cabinet/tickets/create/', title: 'Новая заявка' },
   ],
   nav: [
@@ -31,12 +27,22 @@ export const ticketsArea = defineArea({
       isActive: pathStartsWith('/cabinet/tickets'),
     },
   ],
-  rights: [{ prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' }],
+  rights: [
+    { prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' },
+    {
+      prefix: '/cabinet/tickets/proposed',
+      rights: ['tickets.list', 'tickets.proposed.list'],
+      section: 'предложенные заявки',
+    },
+  ],
   search: [ticketsSearch],
   api: { ticketsApi },
   routes: {
     tickets: () => '/cabinet/tickets/',
     ticketCreate: () => '/cabinet/tickets/create/',
     ticket: (id: Id) => withQuery('/cabinet/tickets/view/', { id }),
+    ticketEdit: (id: Id) => withQuery('/cabinet/tickets/view/', { id, edit: 1 }),
+    ticketsHistory: () => '/cabinet/tickets/history/',
+    ticketsProposed: () => '/cabinet/tickets/proposed/',
   },
 });

@@ -46,10 +46,10 @@ async function firstRender(page: Page, base: string): Promise<number> {
 }
 
 /** One character typed into the search once the page is idle, until the second frame after it. */
-function keystroke(page: Page): Promise<number> {
+function keystroke(page: Page): Promise<{ handled: number; framed: number }> {
   return page.evaluate(
     () =>
-      new Promise<number>((resolve) => {
+      new Promise<{ handled: number; framed: number }>((resolve) => {
         requestIdleCallback(() => type(), { timeout: 3000 });
         function type() {
           const input = document.querySelector<HTMLInputElement>('input[type="search"]')!;
@@ -58,7 +58,11 @@ function keystroke(page: Page): Promise<number> {
           const started = performance.now();
           setValue.call(input, `${input.value}7`);
           input.dispatchEvent(new Event('input', { bubbles: true }));
-          requestAnimationFrame(() => requestAnimationFrame(() => resolve(performance.now() - started)));
+          // A typed character is a discrete event: the list renders before dispatch returns.
+          const handled = performance.now() - started;
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => resolve({ handled, framed: performance.now() - started })),
+          );
         }
       }),
   );
@@ -99,26 +103,29 @@ test('tickets list: first render and a search keystroke, many cached tickets vs 
     // Unmeasured: warms the page's chunks.
     await measure(small);
     await measure(all.length);
-    const times = {
-      big: { render: [] as number[], typed: [] as number[] },
-      small: { render: [] as number[], typed: [] as number[] },
-    };
+    const series = () => ({ render: [] as number[], handled: [] as number[], framed: [] as number[] });
+    const times = { big: series(), small: series() };
     for (let round = 0; round < rounds; round++) {
       const order = round % 2 === 0 ? (['big', 'small'] as const) : (['small', 'big'] as const);
       for (const which of order) {
         const { render, typed } = await measure(which === 'big' ? all.length : small);
         times[which].render.push(render);
-        times[which].typed.push(typed);
+        times[which].handled.push(typed.handled);
+        times[which].framed.push(typed.framed);
       }
     }
     const ms = (v: number) => `${v.toFixed(1)} ms`;
-    const ratio = (key: 'render' | 'typed') => (median(times.big[key]) / median(times.small[key])).toFixed(2);
+    const ratio = (key: 'render' | 'handled' | 'framed') =>
+      (median(times.big[key]) / median(times.small[key])).toFixed(2);
     console.log(`tickets list, ${all.length} cached tickets vs ${small} (medians of ${rounds} rounds)`);
     console.log(
       `first render: ${ms(median(times.big.render))} vs ${ms(median(times.small.render))}; ratio ${ratio('render')}`,
     );
     console.log(
-      `search keystroke: ${ms(median(times.big.typed))} vs ${ms(median(times.small.typed))}; ratio ${ratio('typed')}`,
+      `search keystroke, rendered: ${ms(median(times.big.handled))} vs ${ms(median(times.small.handled))}; ratio ${ratio('handled')}`,
+    );
+    console.log(
+      `search keystroke, to the second frame: ${ms(median(times.big.framed))} vs ${ms(median(times.small.framed))}; ratio ${ratio('framed')}`,
     );
   } finally {
     await server.stop();

@@ -113,6 +113,7 @@ export function ListSection({
     });
   }, []);
   const clearSelection = useCallback(() => setSelected(new Set()), []);
+  const deleteOne = useCallback((id: string) => deleteWithUndo([id]), []);
 
   const menuOf = useCallback(
     (ticket: Ticket): MenuEntry[] => {
@@ -134,12 +135,12 @@ export function ListSection({
       if (rights.delete) {
         entries.push(
           { type: 'separator' },
-          { label: 'Удалить', danger: true, onSelect: () => deleteWithUndo([ticket.id]) },
+          { label: 'Удалить', danger: true, onSelect: () => deleteOne(ticket.id) },
         );
       }
       return entries;
     },
-    [open, rights.updateAny, rights.delete],
+    [open, deleteOne, rights.updateAny, rights.delete],
   );
 
   const renderRow = (row: Row) => {
@@ -156,13 +157,13 @@ export function ListSection({
       <TicketCard
         ticket={ticket}
         local={localState}
-        menu={localState ? undefined : menuOf(ticket)}
+        menuOf={menuOf}
         selectable={rights.delete && !localState}
         selected={selected.has(ticket.id)}
         onSelect={select}
         onOpen={open}
         onFix={setFixing}
-        onDeleteLocal={(id) => deleteWithUndo([id])}
+        onDeleteLocal={deleteOne}
         current={ticket.id === currentId}
       />
     );

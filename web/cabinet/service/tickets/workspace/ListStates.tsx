@@ -1,7 +1,7 @@
 // What a list section shows around its cards: placeholders while loading, the stale notice, the
 // search with its filters, and the not-found state.
 import { format } from 'date-fns/format';
-import { useMemo } from 'react';
+import { memo, useCallback, useMemo } from 'react';
 import { Button, EmptyState, IconSearch, Select, Skeleton, TextField } from '../../../../core/ui';
 import type { Ticket } from '../ticketRecord';
 import { filterFieldLabels, filterOptions, type FilterField, type Filters } from './listModel';
@@ -61,8 +61,13 @@ export function SearchBar({
   query: string;
   filters: Filters;
   onQuery(query: string): void;
-  onFilters(filters: Filters): void;
+  onFilters(change: (filters: Filters) => Filters): void;
 }) {
+  const choose = useCallback(
+    (field: FilterField, value: string | undefined) =>
+      onFilters((current) => ({ ...current, [field]: value })),
+    [onFilters],
+  );
   return (
     <div className={styles.searchBar}>
       <TextField
@@ -76,28 +81,23 @@ export function SearchBar({
         className={styles.search}
       />
       {fields.map((field) => (
-        <FilterSelect
-          key={field}
-          field={field}
-          tickets={tickets}
-          value={filters[field]}
-          onChange={(value) => onFilters({ ...filters, [field]: value })}
-        />
+        <FilterSelect key={field} field={field} tickets={tickets} value={filters[field]} onChoose={choose} />
       ))}
     </div>
   );
 }
 
-function FilterSelect({
+// Memoised: a keystroke in the search leaves the filters as they were.
+const FilterSelect = memo(function FilterSelect({
   field,
   tickets,
   value,
-  onChange,
+  onChoose,
 }: {
   field: FilterField;
   tickets: readonly Ticket[];
   value: string | undefined;
-  onChange(value: string | undefined): void;
+  onChoose(field: FilterField, value: string | undefined): void;
 }) {
   const counted = useMemo(() => filterOptions(tickets, field), [tickets, field]);
   // A chosen value no ticket has any more stays offered, so it can be seen and cleared.
@@ -109,14 +109,14 @@ function FilterSelect({
       labelHidden
       className={styles.filter}
       value={value ?? allValue}
-      onValueChange={(next) => onChange(next === allValue ? undefined : next)}
+      onValueChange={(next) => onChoose(field, next === allValue ? undefined : next)}
       options={[
         { value: allValue, label: `${filterFieldLabels[field]}: все` },
         ...options.map((o) => ({ value: o.value, label: `${o.value} (${o.count})` })),
       ]}
     />
   );
-}
+});
 
 export function NotFound({ onClear }: { onClear(): void }) {
   return (

@@ -50,8 +50,8 @@ function cardText(ticket: Ticket): string {
 export interface TicketCardProps {
   ticket: Ticket;
   local?: LocalState;
-  /** The menu of a server ticket; none for local ones. */
-  menu?: readonly MenuEntry[];
+  /** The menu of a server ticket (stable across renders, so unchanged cards are not redrawn). */
+  menuOf?(ticket: Ticket): readonly MenuEntry[];
   selectable?: boolean;
   selected?: boolean;
   onSelect?(id: string, selected: boolean): void;
@@ -66,7 +66,7 @@ export interface TicketCardProps {
 export const TicketCard = memo(function TicketCard({
   ticket,
   local,
-  menu,
+  menuOf,
   selectable,
   selected,
   onSelect,
@@ -80,6 +80,7 @@ export const TicketCard = memo(function TicketCard({
   const progress = compactProgress(ticket);
   const number = cardNumber(ticket, local);
   const kind = ticket.ticketType ? ticketTypeLabel(ticket.ticketType) : 'Тип не указан';
+  const menu = !local && menuOf ? menuOf(ticket) : null;
   return (
     <article
       className={styles.card}

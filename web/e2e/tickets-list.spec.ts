@@ -200,10 +200,33 @@ test.describe('tickets workspace', () => {
     await expect(card(page, mine.id).getByRole('checkbox')).toHaveCount(0);
   });
 
-  test('a completed ticket is archived from its menu', async ({ page, request, server }) => {
+  test('a completed ticket is archived from its menu; a stale copy is refused', async ({
+    page,
+    request,
+    server,
+  }) => {
     const base = server.baseUrl;
-    const [done] = await createTickets(request, base, 1, 'completed');
+    const [stale, done] = await createTickets(request, base, 2, 'completed');
     await openList(page, base, dispatcher);
+
+    // The list's copy goes stale: syncs are blocked, then someone reports on the ticket.
+    await expect(card(page, stale.id)).toBeVisible();
+    await page.route('**/api/v1/tickets/sync**', (route) => route.abort());
+    const changed = await call(request, base, admin, 'PATCH', `/tickets/${stale.id}`, {
+      completionReport: 'Дополнение к отчету.',
+    });
+    expect(changed.ok(), await changed.text()).toBe(true);
+    await card(page, stale.id).getByRole('button', { name: 'Действия' }).click();
+    await page.getByRole('menuitem', { name: 'Архивировать' }).click();
+    await expect(
+      page.getByText('Заявка изменилась. Обновите ее и повторите действие.', { exact: true }),
+    ).toBeVisible();
+    const kept = (await (
+      await call(request, base, admin, 'GET', `/tickets/${stale.id}`)
+    ).json()) as ApiTicket;
+    expect(kept.status).toBe('completed');
+    await page.unroute('**/api/v1/tickets/sync**');
+
     await card(page, done.id).getByRole('button', { name: 'Действия' }).click();
     await page.getByRole('menuitem', { name: 'Архивировать' }).click();
     await expect(page.getByText(`Заявка № ${done.shortId} в архиве`, { exact: true })).toBeVisible();

@@ -1,6 +1,7 @@
 // The tickets workspace: the active list, the proposed queue and the history under one set of tabs,
 // and with `?id=` the ticket's details beside the list.
 import { useMemo } from 'react';
+import { useCapabilities } from '../../../../core/cabinet/access/useCapabilities';
 import {
   usePageTitle,
   useTabLocation,
@@ -26,7 +27,9 @@ export default function TicketsWorkspace() {
   const detailsId = query.get('id');
   const rights = useTicketListRights();
   const view = useTicketList();
-  const queue = useProposedQueue(rights.proposedList);
+  // The tab is offered until the rights say otherwise, but the queue is asked only once they allow it.
+  const queueAllowed = useCapabilities((s) => s.ready && s.perms.includes('tickets.proposed.list'));
+  const queue = useProposedQueue(queueAllowed);
   const hidden = useStore(pendingDeletion, (s) => s.ids);
   const activeCount = useMemo(() => activeTickets(view.tickets, hidden).length, [view.tickets, hidden]);
   usePageTitle(detailsId ? detailsTitle : sectionTitles[section]);

@@ -8,6 +8,7 @@
 #include "org/area.h"
 #include "registration/area.h"
 #include "shifts/area.h"
+#include "signatures/area.h"
 #include "signin/area.h"
 #include "team/area.h"
 #include "testing/area.h"
@@ -32,6 +33,7 @@ std::vector<Area> areas(const AreaContext& context) {
         org::area(context),
         workcal::area(context),
         shifts::area(context),
+        signatures::area(context),
         maintenance::area(context),
         inspections::area(context),
         tickets::area(context),

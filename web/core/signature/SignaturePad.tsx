@@ -99,7 +99,9 @@ export function SignaturePad({
     if (event.pointerType === 'mouse' && event.button !== 0) return;
     if (current.current) return;
     stopReplay();
+    // No text selection or scrolling while drawing; the keyboard shortcuts then act on this pad.
     event.preventDefault();
+    event.currentTarget.focus();
     event.currentTarget.setPointerCapture?.(event.pointerId);
     const stroke: Stroke = { color: ink, size, points: [pointOf(event)] };
     current.current = { stroke, started: event.timeStamp, pointer: event.pointerId };

@@ -6,7 +6,7 @@ export { apiFetch } from './apiFetch';
 export { apiErrorMessage } from './errorMessage';
 export { newRequestKey, idempotencyHeaders, submissionKeys } from './requestKey';
 export { apiRequest, api, type Query, type RequestOptions } from './apiRequest';
-export { downloadFile, fetchImageUrl, type DownloadOptions } from './fileTransfer';
+export { downloadFile, fetchImageUrl, saveBlob, type DownloadOptions } from './fileTransfer';
 export { apiCatalog, usersApi, companyApi, consentApi, orgApi, updatesApi } from './catalog';
 export {
   uploadFile,

@@ -18,6 +18,7 @@
 #include "common/crypto.h"
 #include "common/encoding.h"
 #include "notifications/push_crypto.h"
+#include "store/sqlite_database.h"
 #include "support/api.h"
 
 using namespace velmo::test;
@@ -447,6 +448,10 @@ TEST_F(NotificationsTest, ASubscriptionEndsWithItsSessionAndIsDeletedOnRequest) 
     const auto left = push_to(laptop);
     ASSERT_EQ(left.size(), 1U);
     EXPECT_EQ(left[0]["endpoint"], service.url("/wp/laptop"));
+    // Gone from storage, not merely skipped when sending.
+    velmo::store::SqliteDatabase db(server.data_dir() / "velmo.db");
+    EXPECT_FALSE(db.query_one("SELECT 1 FROM web_push_subscriptions WHERE endpoint = ?", {service.url("/wp/office")}));
+    EXPECT_TRUE(db.query_one("SELECT 1 FROM web_push_subscriptions WHERE endpoint = ?", {service.url("/wp/laptop")}));
 
     // Unsubscribing deletes it; repeating is harmless. Another account cannot remove it.
     const auto admin = sign_in(client, "admin@demo.velmo.test");

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "accounts/directory.h"
+#include "accounts/sessions.h"
 #include "common/encoding.h"
 #include "http/errors.h"
 #include "http/json.h"
@@ -13,8 +14,11 @@ namespace velmo::notifications {
 void add_test_routes(http::Router& router, Services& services) {
     // A chat push to the caller's own subscriptions, through the path real messages take; answers once
     // the push services have answered, so a browser test can wait on it.
-    router.add("POST", "/_test/web-push", http::Access::Member, [&services](http::Call& call) {
-        const auto& who = call.who();
+    // Loopback only like every test route, and for the person whose bearer token comes with it.
+    router.add("POST", "/_test/web-push", http::Access::TestControl, [&services](http::Call& call) {
+        const std::string_view header = trim(call.request.header("authorization"));
+        if (header.size() <= 7 || to_lower_ascii(header.substr(0, 7)) != "bearer ") throw http::errors::unauthorized();
+        const http::Caller who = services.sessions.authenticate(trim(header.substr(7)));
         const auto body = http::json_body(call.request);
         ChatPush message;
         message.chat_id = http::optional_string(body, "chat_id").value_or("test-chat");

@@ -1,18 +1,10 @@
 // Notifications through the API: the demo seed, reading and deleting one's own, preferences that
 // notify() honours for ticket changes, the company's alert settings, and Web Push to a loopback stand-in
 // of a push service (encrypted payload, signed token, removal on 410 and at the end of the session).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <fstream>
-#include <mutex>
 #include <set>
-#include <thread>
 
 #include "common/clock.h"
 #include "common/crypto.h"
@@ -20,113 +12,13 @@
 #include "notifications/push_crypto.h"
 #include "store/sqlite_database.h"
 #include "support/api.h"
+#include "support/push_stand_in.h"
 
 using namespace velmo::test;
 using nlohmann::json;
 namespace push = velmo::notifications;
 
 namespace {
-
-// A push service on loopback: records every request and answers with the status it is told.
-class PushStandIn {
-  public:
-    struct Request {
-        std::string target;
-        std::map<std::string, std::string> headers;  // lower-case names
-        std::string body;
-    };
-
-    PushStandIn() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), len) != 0 || ::listen(fd_, 8) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-            throw std::runtime_error("stand-in cannot listen");
-        }
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~PushStandIn() {
-        stop_ = true;
-        thread_.join();
-        ::close(fd_);
-    }
-
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void answer(int status, std::string extra_header = "") {
-        const std::lock_guard lock(mutex_);
-        status_ = status;
-        extra_ = std::move(extra_header);
-    }
-    std::vector<Request> requests() {
-        const std::lock_guard lock(mutex_);
-        return requests_;
-    }
-
-  private:
-    void serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            const int client = ::accept(fd_, nullptr, nullptr);
-            if (client < 0) continue;
-            handle(client);
-            ::close(client);
-        }
-    }
-    void handle(int client) {
-        std::string data;
-        char buf[4096];
-        std::size_t header_end = std::string::npos;
-        std::size_t length = 0;
-        while (true) {
-            pollfd p{client, POLLIN, 0};
-            if (::poll(&p, 1, 3000) <= 0) return;
-            const auto n = ::recv(client, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            data.append(buf, static_cast<std::size_t>(n));
-            if (header_end == std::string::npos && (header_end = data.find("\r\n\r\n")) != std::string::npos) {
-                const auto at = to_lower(data.substr(0, header_end)).find("content-length:");
-                if (at != std::string::npos) length = std::stoul(data.substr(at + 15));
-            }
-            if (header_end != std::string::npos && data.size() >= header_end + 4 + length) break;
-        }
-        Request request;
-        const std::string head = data.substr(0, header_end);
-        std::size_t line_end = head.find("\r\n");
-        const std::string first = head.substr(0, line_end);
-        request.target = first.substr(first.find(' ') + 1, first.rfind(' ') - first.find(' ') - 1);
-        while (line_end != std::string::npos) {
-            const auto next = head.find("\r\n", line_end + 2);
-            const std::string line = head.substr(line_end + 2, next == std::string::npos ? std::string::npos : next - line_end - 2);
-            const auto colon = line.find(':');
-            if (colon != std::string::npos) request.headers[to_lower(line.substr(0, colon))] = std::string(velmo::trim(line.substr(colon + 1)));
-            line_end = next;
-        }
-        request.body = data.substr(header_end + 4, length);
-        std::string reply;
-        {
-            const std::lock_guard lock(mutex_);
-            requests_.push_back(request);
-            reply = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: 0\r\nConnection: close\r\n" + extra_ + "\r\n";
-        }
-        ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
-    }
-    static std::string to_lower(std::string s) { return velmo::to_lower_ascii(s); }
-
-    int fd_ = -1;
-    unsigned short port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-    std::mutex mutex_;
-    int status_ = 201;
-    std::string extra_;
-    std::vector<Request> requests_;
-};
 
 // What a browser holds for one subscription.
 struct Browser {

@@ -7,8 +7,10 @@
 
 #include "common/crypto.h"
 #include "common/encoding.h"
+#include "notifications/delivery.h"
 #include "notifications/endpoint.h"
 #include "notifications/push_crypto.h"
+#include "support/push_stand_in.h"
 #include "support/server_process.h"
 
 using namespace velmo;
@@ -182,4 +184,21 @@ TEST(PushEndpoint, OnlyPublicHttpsEndpointsAndLoopbackForTheTestStandIn) {
              {"::1", true}, {"fc00::5", true}, {"::ffff:192.168.0.1", true}, {"64:ff9b::a00:1", true}}) {
         EXPECT_EQ(is_internal_address_text(address), internal) << address;
     }
+}
+
+TEST(PushDelivery, TheAddressIsCheckedWhenConnectingWhateverTheTextOfTheEndpointSaid) {
+    test::PushStandIn service;
+    const std::atomic<bool> stopping{false};
+    // As if a public-looking https name had resolved to this machine: the text is not checked here.
+    const std::string secure = "https://127.0.0.1:" + service.origin().substr(service.origin().rfind(':') + 1) + "/p";
+    EXPECT_EQ(post_push({secure, secure, "127.0.0.1"}, {}, "x", false, stopping), 0);
+    EXPECT_EQ(service.connections(), 0);
+    // The stand-in's mode lets the same address through (the handshake then fails: no answer either).
+    EXPECT_EQ(post_push({secure, secure, "127.0.0.1"}, {}, "x", true, stopping), 0);
+    EXPECT_EQ(service.connections(), 1);
+
+    const Endpoint plain{service.url("/p"), service.origin(), "127.0.0.1"};
+    EXPECT_EQ(post_push(plain, {}, "x", true, stopping), 201);
+    ASSERT_EQ(service.requests().size(), 1U);
+    EXPECT_EQ(service.requests()[0].body, "x");
 }

@@ -26,7 +26,9 @@ struct Browser {
     std::string auth = velmo::random_bytes(16);
     json subscription(const std::string& endpoint) const {
         return {{"endpoint", endpoint},
-                {"keys", {{"p256dh", velmo::base64url_encode(key.public_bytes())}, {"auth", velmo::base64url_encode(auth)}}},
+                {"keys",
+                 {{"p256dh", velmo::base64url_encode(key.public_bytes())},
+                  {"auth", velmo::base64url_encode(auth)}}},
                 {"notifications_enabled", true}};
     }
 };
@@ -42,7 +44,9 @@ struct NotificationsTest : ApiTest {
         EXPECT_EQ(res.status, 200) << path << ": " << res.body;
         return res.json();
     }
-    json list(const SignIn& who, const std::string& query = "") { return get_json("/notifications" + query, who); }
+    json list(const SignIn& who, const std::string& query = "") {
+        return get_json("/notifications" + query, who);
+    }
     static std::set<std::string> titles(const json& page) {
         std::set<std::string> out;
         for (const auto& n : page["notifications"]) out.insert(n["title"].get<std::string>());
@@ -59,7 +63,8 @@ struct NotificationsTest : ApiTest {
 
 TEST_F(NotificationsTest, TheDemoPeopleHaveAWeekOfNotificationsAndTheSecondCompanyNone) {
     const std::int64_t now = velmo::now_millis();
-    for (const auto& login : {"admin@demo.velmo.test", "dispatcher@demo.velmo.test", "mechanic1@demo.velmo.test"}) {
+    for (const auto& login :
+         {"admin@demo.velmo.test", "dispatcher@demo.velmo.test", "mechanic1@demo.velmo.test"}) {
         const auto page = list(sign_in(client, login));
         const auto& items = page["notifications"];
         EXPECT_GE(items.size(), 6U) << login;
@@ -72,14 +77,19 @@ TEST_F(NotificationsTest, TheDemoPeopleHaveAWeekOfNotificationsAndTheSecondCompa
             EXPECT_LE(at, previous);
             previous = at;
         }
-        EXPECT_LT(now - *velmo::parse_iso_instant(items.front()["createdAt"].get<std::string>()), 10 * 60 * 1000);
+        EXPECT_LT(now - *velmo::parse_iso_instant(items.front()["createdAt"].get<std::string>()),
+                  10 * 60 * 1000);
         EXPECT_GT(now - previous, 14LL * 24 * 3600 * 1000);
     }
     const auto other = sign_in(client, "admin@podem.velmo.test");
     EXPECT_EQ(list(other)["notifications"].size(), 0U);
     EXPECT_EQ(get_json("/users/me/notification-preferences", other),
-              (json{{"ticketNewEnabled", true}, {"ticketStatusEnabled", true}, {"chatEnabled", true},
-                    {"reactionsEnabled", true}, {"chatPreviewDirectEnabled", true}, {"chatPreviewGroupEnabled", true}}));
+              (json{{"ticketNewEnabled", true},
+                    {"ticketStatusEnabled", true},
+                    {"chatEnabled", true},
+                    {"reactionsEnabled", true},
+                    {"chatPreviewDirectEnabled", true},
+                    {"chatPreviewGroupEnabled", true}}));
 }
 
 TEST_F(NotificationsTest, PeopleReadAndDeleteOnlyTheirOwn) {
@@ -128,7 +138,8 @@ TEST_F(NotificationsTest, PeopleReadAndDeleteOnlyTheirOwn) {
     for (const auto& n : next["notifications"]) EXPECT_LT(n["createdAt"].get<std::string>(), last);
     EXPECT_EQ(next["notifications"].size() + 2, page["notifications"].size() - 1);
     for (const auto& bad : {"?limit=0", "?limit=500", "?limit=x", "?createdBefore=yesterday"}) {
-        EXPECT_EQ(client.get(std::string("/api/v1/notifications") + bad, dispatcher.access).status, 400) << bad;
+        EXPECT_EQ(client.get(std::string("/api/v1/notifications") + bad, dispatcher.access).status, 400)
+            << bad;
     }
 }
 
@@ -138,11 +149,14 @@ TEST_F(NotificationsTest, TicketChangesNotifyThosePreferencesAllow) {
     const auto mechanic = sign_in(client, "mechanic1@demo.velmo.test");
 
     // A bad change saves nothing; a good one answers the whole set.
-    for (const auto& bad : {json{{"ticketNewEnabled", "no"}}, json{{"ticketNewEnabled", false}, {"volume", true}}, json::object()}) {
-        EXPECT_EQ(call("PATCH", "/users/me/notification-preferences", bad, dispatcher).status, 400) << bad.dump();
+    for (const auto& bad : {json{{"ticketNewEnabled", "no"}},
+                            json{{"ticketNewEnabled", false}, {"volume", true}}, json::object()}) {
+        EXPECT_EQ(call("PATCH", "/users/me/notification-preferences", bad, dispatcher).status, 400)
+            << bad.dump();
     }
     EXPECT_EQ(get_json("/users/me/notification-preferences", dispatcher)["ticketNewEnabled"], true);
-    const auto saved = call("PATCH", "/users/me/notification-preferences", {{"ticketNewEnabled", false}}, dispatcher);
+    const auto saved =
+        call("PATCH", "/users/me/notification-preferences", {{"ticketNewEnabled", false}}, dispatcher);
     ASSERT_EQ(saved.status, 200);
     EXPECT_EQ(saved.json()["ticketNewEnabled"], false);
     EXPECT_EQ(saved.json()["ticketStatusEnabled"], true);
@@ -150,7 +164,9 @@ TEST_F(NotificationsTest, TicketChangesNotifyThosePreferencesAllow) {
     const auto objects = get_json("/objects", mechanic);
     ASSERT_FALSE(objects.empty());
     const auto created = call("POST", "/tickets",
-                              {{"objectId", objects[0]["id"]}, {"description", "Не закрываются двери"}, {"ticketType", "emergency"}},
+                              {{"objectId", objects[0]["id"]},
+                               {"description", "Не закрываются двери"},
+                               {"ticketType", "emergency"}},
                               mechanic);
     ASSERT_EQ(created.status, 201) << created.body;
     const std::string number = created.json()["shortId"];
@@ -163,14 +179,19 @@ TEST_F(NotificationsTest, TicketChangesNotifyThosePreferencesAllow) {
 
     // Assigning tells the mechanic; a status change tells the author, not the one who made it.
     const auto mechanic2 = sign_in(client, "mechanic2@demo.velmo.test");
-    ASSERT_EQ(call("PATCH", "/tickets/" + id, {{"assignedMechanicId", std::to_string(mechanic2.user_id)}}, dispatcher).status, 200);
+    ASSERT_EQ(call("PATCH", "/tickets/" + id, {{"assignedMechanicId", std::to_string(mechanic2.user_id)}},
+                   dispatcher)
+                  .status,
+              200);
     EXPECT_TRUE(titles(list(mechanic2)).contains("Вам назначена заявка №" + number));
     ASSERT_EQ(call("PATCH", "/tickets/" + id, {{"status", "in_progress"}}, mechanic2).status, 200);
     EXPECT_TRUE(titles(list(mechanic)).contains("Заявка №" + number + ": в работе"));
     EXPECT_FALSE(titles(list(mechanic2)).contains("Заявка №" + number + ": в работе"));
 
     // With status notices off, the author hears nothing more.
-    ASSERT_EQ(call("PATCH", "/users/me/notification-preferences", {{"ticketStatusEnabled", false}}, mechanic).status, 200);
+    ASSERT_EQ(call("PATCH", "/users/me/notification-preferences", {{"ticketStatusEnabled", false}}, mechanic)
+                  .status,
+              200);
     ASSERT_EQ(call("PATCH", "/tickets/" + id, {{"status", "completed"}}, mechanic2).status, 200);
     EXPECT_FALSE(titles(list(mechanic)).contains("Заявка №" + number + ": выполнена"));
     EXPECT_EQ(get_json("/users/me/notification-preferences", mechanic)["ticketStatusEnabled"], false);
@@ -240,8 +261,10 @@ TEST_F(NotificationsTest, APushReachesTheStandInEncryptedAndSignedAndA410Removes
     Browser browser;
     const auto mechanic = sign_in(client, "mechanic1@demo.velmo.test");
     const std::string public_key = get_json("/users/me/web-push-key", mechanic)["publicKey"];
-    EXPECT_EQ(get_json("/users/me/web-push-key", sign_in(client, "admin@podem.velmo.test"))["publicKey"], public_key);
-    const auto subscribed = call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/abc")), mechanic);
+    EXPECT_EQ(get_json("/users/me/web-push-key", sign_in(client, "admin@podem.velmo.test"))["publicKey"],
+              public_key);
+    const auto subscribed = call("POST", "/users/me/web-push-subscription",
+                                 browser.subscription(service.url("/wp/abc")), mechanic);
     ASSERT_EQ(subscribed.status, 200) << subscribed.body;
 
     const auto deliveries = push_to(mechanic);
@@ -280,7 +303,8 @@ TEST_F(NotificationsTest, APushReachesTheStandInEncryptedAndSignedAndA410Removes
     const auto dot = jwt.rfind('.');
     EXPECT_TRUE(push::verify_es256(*velmo::base64url_decode(public_key), jwt.substr(0, dot),
                                    *velmo::base64url_decode(jwt.substr(dot + 1))));
-    const auto claims = json::parse(*velmo::base64url_decode(jwt.substr(jwt.find('.') + 1, dot - jwt.find('.') - 1)));
+    const auto claims =
+        json::parse(*velmo::base64url_decode(jwt.substr(jwt.find('.') + 1, dot - jwt.find('.') - 1)));
     EXPECT_EQ(claims["aud"], service.origin());
     EXPECT_GT(claims["exp"].get<std::int64_t>(), velmo::now_seconds());
     EXPECT_LE(claims["exp"].get<std::int64_t>(), velmo::now_seconds() + 24 * 3600);
@@ -302,10 +326,14 @@ TEST_F(NotificationsTest, APushReachesTheStandInEncryptedAndSignedAndA410Removes
     EXPECT_EQ(service.requests().size(), 2U);
 
     // Without previews of direct chats the text stays out of the push.
-    ASSERT_EQ(call("PATCH", "/users/me/notification-preferences", {{"chatPreviewDirectEnabled", false}}, mechanic).status, 200);
+    ASSERT_EQ(
+        call("PATCH", "/users/me/notification-preferences", {{"chatPreviewDirectEnabled", false}}, mechanic)
+            .status,
+        200);
     service.answer(201);
     push_to(mechanic);
-    const auto hidden = json::parse(*push::decrypt_push(service.requests().back().body, browser.key, browser.auth));
+    const auto hidden =
+        json::parse(*push::decrypt_push(service.requests().back().body, browser.key, browser.auth));
     EXPECT_EQ(hidden["body"], "Новое сообщение");
 
     // The browser dropped the subscription: the service says 410 and the server forgets it.
@@ -317,8 +345,12 @@ TEST_F(NotificationsTest, APushReachesTheStandInEncryptedAndSignedAndA410Removes
     EXPECT_EQ(push_to(mechanic).size(), 0U);
 
     // With chats switched off nothing is pushed at all.
-    ASSERT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/abc")), mechanic).status, 200);
-    ASSERT_EQ(call("PATCH", "/users/me/notification-preferences", {{"chatEnabled", false}}, mechanic).status, 200);
+    ASSERT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/abc")),
+                   mechanic)
+                  .status,
+              200);
+    ASSERT_EQ(call("PATCH", "/users/me/notification-preferences", {{"chatEnabled", false}}, mechanic).status,
+              200);
     const auto before = service.requests().size();
     EXPECT_EQ(push_to(mechanic).size(), 0U);
     EXPECT_EQ(service.requests().size(), before);
@@ -329,34 +361,49 @@ TEST_F(NotificationsTest, ASubscriptionEndsWithItsSessionAndIsDeletedOnRequest) 
     Browser browser;
     const auto office = sign_in(client, "dispatcher@demo.velmo.test");
     const auto laptop = sign_in(client, "dispatcher@demo.velmo.test");
-    ASSERT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/office")), office).status, 200);
-    ASSERT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/laptop")), laptop).status, 200);
+    ASSERT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/office")),
+                   office)
+                  .status,
+              200);
+    ASSERT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription(service.url("/wp/laptop")),
+                   laptop)
+                  .status,
+              200);
     EXPECT_EQ(push_to(laptop).size(), 2U);
 
     // A password change on the laptop ends the office session, and its subscription with it.
-    const auto changed = call("POST", "/users/me/change-password",
-                              {{"oldPassword", kDemoPassword}, {"newPassword", "Nov0e-parol-dlya-testa"}}, laptop);
+    const auto changed =
+        call("POST", "/users/me/change-password",
+             {{"oldPassword", kDemoPassword}, {"newPassword", "Nov0e-parol-dlya-testa"}}, laptop);
     ASSERT_EQ(changed.status, 204) << changed.body;
     const auto left = push_to(laptop);
     ASSERT_EQ(left.size(), 1U);
     EXPECT_EQ(left[0]["endpoint"], service.url("/wp/laptop"));
     // Gone from storage, not merely skipped when sending.
     velmo::store::SqliteDatabase db(server.data_dir() / "velmo.db");
-    EXPECT_FALSE(db.query_one("SELECT 1 FROM web_push_subscriptions WHERE endpoint = ?", {service.url("/wp/office")}));
-    EXPECT_TRUE(db.query_one("SELECT 1 FROM web_push_subscriptions WHERE endpoint = ?", {service.url("/wp/laptop")}));
+    EXPECT_FALSE(
+        db.query_one("SELECT 1 FROM web_push_subscriptions WHERE endpoint = ?", {service.url("/wp/office")}));
+    EXPECT_TRUE(
+        db.query_one("SELECT 1 FROM web_push_subscriptions WHERE endpoint = ?", {service.url("/wp/laptop")}));
 
     // Unsubscribing deletes it; repeating is harmless. Another account cannot remove it.
     const auto admin = sign_in(client, "admin@demo.velmo.test");
-    EXPECT_EQ(client.request("DELETE", "/api/v1/users/me/web-push-subscription", json{{"endpoint", service.url("/wp/laptop")}}.dump(),
-                              {{"Authorization", "Bearer " + admin.access}, {"Content-Type", "application/json"}})
-                  .status,
-              204);
+    EXPECT_EQ(
+        client
+            .request("DELETE", "/api/v1/users/me/web-push-subscription",
+                     json{{"endpoint", service.url("/wp/laptop")}}.dump(),
+                     {{"Authorization", "Bearer " + admin.access}, {"Content-Type", "application/json"}})
+            .status,
+        204);
     EXPECT_EQ(push_to(laptop).size(), 1U);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(client.request("DELETE", "/api/v1/users/me/web-push-subscription", json{{"endpoint", service.url("/wp/laptop")}}.dump(),
-                                 {{"Authorization", "Bearer " + laptop.access}, {"Content-Type", "application/json"}})
-                      .status,
-                  204);
+        EXPECT_EQ(
+            client
+                .request("DELETE", "/api/v1/users/me/web-push-subscription",
+                         json{{"endpoint", service.url("/wp/laptop")}}.dump(),
+                         {{"Authorization", "Bearer " + laptop.access}, {"Content-Type", "application/json"}})
+                .status,
+            204);
     }
     EXPECT_EQ(push_to(laptop).size(), 0U);
 }
@@ -364,10 +411,11 @@ TEST_F(NotificationsTest, ASubscriptionEndsWithItsSessionAndIsDeletedOnRequest) 
 TEST_F(NotificationsTest, EndpointsAndKeysOutsideTheSafeFormAreRefused) {
     const auto who = sign_in(client, "mechanic2@demo.velmo.test");
     Browser browser;
-    for (const auto& endpoint : {std::string("http://push.example.net/p"), std::string("https://10.0.0.8/p"),
-                                 std::string("https://169.254.169.254/p"), std::string("https://[fd12::1]/p"),
-                                 std::string("https://printer.local/p"), std::string("https://user@push.example.net/p"),
-                                 "https://push.example.net/" + std::string(1100, 'a'), std::string("javascript:alert(1)")}) {
+    for (const auto& endpoint :
+         {std::string("http://push.example.net/p"), std::string("https://10.0.0.8/p"),
+          std::string("https://169.254.169.254/p"), std::string("https://[fd12::1]/p"),
+          std::string("https://printer.local/p"), std::string("https://user@push.example.net/p"),
+          "https://push.example.net/" + std::string(1100, 'a'), std::string("javascript:alert(1)")}) {
         const auto res = call("POST", "/users/me/web-push-subscription", browser.subscription(endpoint), who);
         EXPECT_EQ(res.status, 400) << endpoint;
         EXPECT_EQ(res.json()["code"], "notifications/invalid_endpoint") << endpoint;
@@ -386,5 +434,8 @@ TEST_F(NotificationsTest, EndpointsAndKeysOutsideTheSafeFormAreRefused) {
         EXPECT_EQ(res.json()["code"], "notifications/invalid_keys");
     }
     // A public https endpoint is taken (nothing is posted to it here).
-    EXPECT_EQ(call("POST", "/users/me/web-push-subscription", browser.subscription("https://push.example.net/p"), who).status, 200);
+    EXPECT_EQ(call("POST", "/users/me/web-push-subscription",
+                   browser.subscription("https://push.example.net/p"), who)
+                  .status,
+              200);
 }

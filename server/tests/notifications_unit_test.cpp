@@ -32,10 +32,10 @@ struct Rfc8291 {
     std::string salt = b64("DGv6ra1nlYgDCS1FRnbzlw");
     std::string auth = b64("BTBZMqHH6r4Tts7J_aSIgg");
     std::string ecdh = b64("kyrL1jIIOHEzg3sM2ZWRHDRB62YACZhhSlknJ672kSs");
-    std::string message = b64(
-        "DGv6ra1nlYgDCS1FRnbzlwAAEABBBP4z9KsN6nGRTbVYI_c7VJSPQTBtkgcy27mlmlMo"
-        "ZIIgDll6e3vCYLocInmYWAmS6TlzAC8wEqKK6PBru3jl7A_yl95bQpu6cVPTpK4Mqgkf"
-        "1CXztLVBSt2Ks3oZwbuwXPXLWyouBWLVWGNWQexSgSxsj_Qulcy4a-fN");
+    std::string message =
+        b64("DGv6ra1nlYgDCS1FRnbzlwAAEABBBP4z9KsN6nGRTbVYI_c7VJSPQTBtkgcy27mlmlMo"
+            "ZIIgDll6e3vCYLocInmYWAmS6TlzAC8wEqKK6PBru3jl7A_yl95bQpu6cVPTpK4Mqgkf"
+            "1CXztLVBSt2Ks3oZwbuwXPXLWyouBWLVWGNWQexSgSxsj_Qulcy4a-fN");
 };
 
 std::vector<std::string> split(const std::string& text, char sep) {
@@ -86,7 +86,8 @@ TEST(PushCrypto, EncryptsAndDecryptsTheWorkedExampleOfTheStandard) {
 TEST(PushCrypto, TheVapidTokenIsAnEs256JwtThatVerifiesWithThePublicKeyOnly) {
     init_crypto();
     const auto key = P256Key::generate();
-    const std::string token = vapid_jwt(key, "https://push.example.net", 1'900'000'000, "mailto:push@velmo.test");
+    const std::string token =
+        vapid_jwt(key, "https://push.example.net", 1'900'000'000, "mailto:push@velmo.test");
     const auto parts = split(token, '.');
     ASSERT_EQ(parts.size(), 3U);
     const auto header = nlohmann::json::parse(b64(parts[0]));
@@ -102,7 +103,8 @@ TEST(PushCrypto, TheVapidTokenIsAnEs256JwtThatVerifiesWithThePublicKeyOnly) {
     EXPECT_TRUE(verify_es256(key.public_bytes(), signing_input, signature));
     // Another audience under the same signature, or another key: refused.
     const std::string forged =
-        parts[0] + "." + base64url_encode(nlohmann::json{{"aud", "https://evil.example"}, {"exp", 1}, {"sub", "x"}}.dump());
+        parts[0] + "." +
+        base64url_encode(nlohmann::json{{"aud", "https://evil.example"}, {"exp", 1}, {"sub", "x"}}.dump());
     EXPECT_FALSE(verify_es256(key.public_bytes(), forged, signature));
     EXPECT_FALSE(verify_es256(P256Key::generate().public_bytes(), signing_input, signature));
 }
@@ -179,9 +181,15 @@ TEST(PushEndpoint, OnlyPublicHttpsEndpointsAndLoopbackForTheTestStandIn) {
     EXPECT_EQ(parsed->origin, "https://push.example.net:8443");
 
     // The connection itself is checked too, after the name was resolved.
-    for (const auto& [address, internal] : std::vector<std::pair<std::string, bool>>{
-             {"8.8.8.8", false}, {"2a00:1450:4001::1", false}, {"127.0.0.1", true}, {"10.9.8.7", true},
-             {"::1", true}, {"fc00::5", true}, {"::ffff:192.168.0.1", true}, {"64:ff9b::a00:1", true}}) {
+    for (const auto& [address, internal] :
+         std::vector<std::pair<std::string, bool>>{{"8.8.8.8", false},
+                                                   {"2a00:1450:4001::1", false},
+                                                   {"127.0.0.1", true},
+                                                   {"10.9.8.7", true},
+                                                   {"::1", true},
+                                                   {"fc00::5", true},
+                                                   {"::ffff:192.168.0.1", true},
+                                                   {"64:ff9b::a00:1", true}}) {
         EXPECT_EQ(is_internal_address_text(address), internal) << address;
     }
 }
@@ -190,7 +198,8 @@ TEST(PushDelivery, TheAddressIsCheckedWhenConnectingWhateverTheTextOfTheEndpoint
     test::PushStandIn service;
     const std::atomic<bool> stopping{false};
     // As if a public-looking https name had resolved to this machine: the text is not checked here.
-    const std::string secure = "https://127.0.0.1:" + service.origin().substr(service.origin().rfind(':') + 1) + "/p";
+    const std::string secure =
+        "https://127.0.0.1:" + service.origin().substr(service.origin().rfind(':') + 1) + "/p";
     EXPECT_EQ(post_push({secure, secure, "127.0.0.1"}, {}, "x", false, stopping), 0);
     EXPECT_EQ(service.connections(), 0);
     // The stand-in's mode lets the same address through (the handshake then fails: no answer either).

@@ -25,18 +25,21 @@ app::Area area(const app::AreaContext& context) {
     // A subscription lives exactly as long as the sign-in that made it: a browser signed out (or a session
     // ended from elsewhere) must not keep receiving that account's messages.
     accounts::on_session_end("web_push", [](store::Database& db, const std::vector<std::int64_t>& sessions) {
-        for (const auto id : sessions) db.execute("DELETE FROM web_push_subscriptions WHERE session_id = ?", {id});
+        for (const auto id : sessions)
+            db.execute("DELETE FROM web_push_subscriptions WHERE session_id = ?", {id});
     });
-    auto sender = std::make_shared<WebPush>(context.data_dir / "web-push-vapid.pem", context.options.test_control,
-                                            push_subject(context.options.link_origin));
+    auto sender =
+        std::make_shared<WebPush>(context.data_dir / "web-push-vapid.pem", context.options.test_control,
+                                  push_subject(context.options.link_origin));
     return {
         .name = "notifications",
         .migrations = migrations(),
         .seed = [](const app::SeedContext& seed) { seed_demo(seed.db); },
         .routes =
             [sender](http::Router& router, Services& services) {
-                services.db.execute("DELETE FROM notifications WHERE deleted_at IS NOT NULL AND deleted_at < ?",
-                                    {iso_after_seconds(-kDeletedKeptSeconds)});
+                services.db.execute(
+                    "DELETE FROM notifications WHERE deleted_at IS NOT NULL AND deleted_at < ?",
+                    {iso_after_seconds(-kDeletedKeptSeconds)});
                 set_web_push(sender.get());
                 add_notification_routes(router, services);
                 add_push_routes(router, services, *sender);

@@ -24,7 +24,8 @@ curl_socket_t open_socket(void* data, curlsocktype purpose, curl_sockaddr* addre
     const auto* transfer = static_cast<Transfer*>(data);
     if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKET_BAD;
     const auto* target = reinterpret_cast<const sockaddr*>(&address->addr);
-    const bool allowed = !is_internal_address(target) || (transfer->loopback_allowed && is_loopback_address(target));
+    const bool allowed =
+        !is_internal_address(target) || (transfer->loopback_allowed && is_loopback_address(target));
     if (!allowed) return CURL_SOCKET_BAD;
     return ::socket(address->family, address->socktype, address->protocol);
 }

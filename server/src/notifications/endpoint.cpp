@@ -29,14 +29,15 @@ bool internal_v6(const std::uint8_t* b) {
     static const std::array<std::uint8_t, 12> mapped{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
     static const std::array<std::uint8_t, 12> nat64{0, 0x64, 0xff, 0x9b, 0, 0, 0, 0, 0, 0, 0, 0};
     // IPv4 written inside IPv6 is judged as the IPv4 address it carries.
-    if (std::memcmp(b, mapped.data(), 12) == 0 || std::memcmp(b, nat64.data(), 12) == 0) return internal_v4(v4_at(b + 12));
+    if (std::memcmp(b, mapped.data(), 12) == 0 || std::memcmp(b, nat64.data(), 12) == 0)
+        return internal_v4(v4_at(b + 12));
     if (b[0] == 0x20 && b[1] == 0x02) return internal_v4(v4_at(b + 2));  // 6to4
     // ::/96 holds the unspecified address, loopback and the old IPv4-compatible form.
     if (std::all_of(b, b + 12, [](std::uint8_t x) { return x == 0; })) return true;
-    return (b[0] & 0xfe) == 0xfc ||                   // unique local fc00::/7
-           (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) ||  // link-local fe80::/10
-           (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) ||  // old site-local fec0::/10
-           b[0] == 0xff ||                             // multicast
+    return (b[0] & 0xfe) == 0xfc ||                                         // unique local fc00::/7
+           (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) ||                       // link-local fe80::/10
+           (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) ||                       // old site-local fec0::/10
+           b[0] == 0xff ||                                                  // multicast
            (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0d && b[3] == 0xb8);  // documentation
 }
 
@@ -63,9 +64,11 @@ bool internal_name(std::string_view host) {
 }
 
 bool valid_name(std::string_view host) {
-    if (host.empty() || host.size() > 253 || host.front() == '.' || host.back() == '.' || host.front() == '-') return false;
-    return std::all_of(host.begin(), host.end(),
-                       [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; });
+    if (host.empty() || host.size() > 253 || host.front() == '.' || host.back() == '.' || host.front() == '-')
+        return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    });
 }
 
 }  // namespace
@@ -113,8 +116,10 @@ bool is_internal_address_text(std::string_view text) {
 std::optional<Endpoint> parse_endpoint(std::string_view url, bool loopback_allowed) {
     if (url.empty() || url.size() > kMaxEndpointLength) return std::nullopt;
     // Printable ASCII only: no spaces, controls or raw non-ASCII that parsers might read differently.
-    if (!std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7f; })) return std::nullopt;
-    if (url.find('#') != std::string_view::npos || url.find('\\') != std::string_view::npos) return std::nullopt;
+    if (!std::all_of(url.begin(), url.end(), [](char c) { return c > 0x20 && c < 0x7f; }))
+        return std::nullopt;
+    if (url.find('#') != std::string_view::npos || url.find('\\') != std::string_view::npos)
+        return std::nullopt;
 
     bool secure = false;
     std::string_view rest;
@@ -151,7 +156,8 @@ std::optional<Endpoint> parse_endpoint(std::string_view url, bool loopback_allow
     }
     if (authority.find(':') != std::string_view::npos && !v6_literal && port.empty()) return std::nullopt;
     if (!port.empty()) {
-        if (port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        if (port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
             std::stoi(std::string(port)) < 1 || std::stoi(std::string(port)) > 65535) {
             return std::nullopt;
         }
@@ -171,7 +177,8 @@ std::optional<Endpoint> parse_endpoint(std::string_view url, bool loopback_allow
     const std::string shown_host = v6_literal ? "[" + host + "]" : host;
     Endpoint endpoint;
     endpoint.url = std::string(url);
-    endpoint.origin = std::string(secure ? "https://" : "http://") + shown_host + (port.empty() ? "" : ":" + std::string(port));
+    endpoint.origin = std::string(secure ? "https://" : "http://") + shown_host +
+                      (port.empty() ? "" : ":" + std::string(port));
     endpoint.host = host;
     return endpoint;
 }

@@ -32,9 +32,10 @@ std::string cut(std::string_view text, std::size_t max) {
 
 bool active_member(store::Database& db, const std::string& company_id, std::int64_t user_id) {
     return db
-        .query_one("SELECT 1 FROM memberships m JOIN users u ON u.id = m.user_id AND u.disabled = 0 "
-                   "WHERE m.company_id = ? AND m.user_id = ? AND m.status = 'active'",
-                   {company_id, user_id})
+        .query_one(
+            "SELECT 1 FROM memberships m JOIN users u ON u.id = m.user_id AND u.disabled = 0 "
+            "WHERE m.company_id = ? AND m.user_id = ? AND m.status = 'active'",
+            {company_id, user_id})
         .has_value();
 }
 
@@ -78,13 +79,13 @@ std::vector<std::future<Delivery>> push_chat_message(Services& services, const s
     if (!sender || !preference_on(db, company_id, user_id, "chatEnabled")) return {};
     // Only subscriptions whose session is still open and whose person still works in the company.
     std::vector<Subscription> subscriptions;
-    for (const auto& row : db.query(
-             "SELECT w.id, w.endpoint, w.p256dh, w.auth FROM web_push_subscriptions w "
-             "JOIN sessions s ON s.id = w.session_id AND s.revoked_at IS NULL "
-             "JOIN memberships m ON m.company_id = w.company_id AND m.user_id = w.user_id AND m.status = 'active' "
-             "JOIN users u ON u.id = w.user_id AND u.disabled = 0 "
-             "WHERE w.company_id = ? AND w.user_id = ? ORDER BY w.id",
-             {company_id, user_id})) {
+    for (const auto& row : db.query("SELECT w.id, w.endpoint, w.p256dh, w.auth FROM web_push_subscriptions w "
+                                    "JOIN sessions s ON s.id = w.session_id AND s.revoked_at IS NULL "
+                                    "JOIN memberships m ON m.company_id = w.company_id AND m.user_id = "
+                                    "w.user_id AND m.status = 'active' "
+                                    "JOIN users u ON u.id = w.user_id AND u.disabled = 0 "
+                                    "WHERE w.company_id = ? AND w.user_id = ? ORDER BY w.id",
+                                    {company_id, user_id})) {
         const auto p256dh = base64url_decode(row.text(2));
         const auto auth = base64url_decode(row.text(3));
         if (!p256dh || !auth) continue;
@@ -92,8 +93,8 @@ std::vector<std::future<Delivery>> push_chat_message(Services& services, const s
     }
     if (subscriptions.empty()) return {};
 
-    const bool preview = preference_on(db, company_id, user_id,
-                                       message.direct ? "chatPreviewDirectEnabled" : "chatPreviewGroupEnabled");
+    const bool preview = preference_on(
+        db, company_id, user_id, message.direct ? "chatPreviewDirectEnabled" : "chatPreviewGroupEnabled");
     const nlohmann::json payload{
         {"type", "chat_message"},
         {"chat_id", cut(message.chat_id, 100)},

@@ -56,8 +56,9 @@ nlohmann::json save_preferences(store::Database& db, const std::string& company_
         }
     }
     auto tx = db.transaction();
-    db.execute("INSERT OR IGNORE INTO notification_preferences (company_id, user_id, updated_at) VALUES (?, ?, ?)",
-               {company_id, user_id, now_iso()});
+    db.execute(
+        "INSERT OR IGNORE INTO notification_preferences (company_id, user_id, updated_at) VALUES (?, ?, ?)",
+        {company_id, user_id, now_iso()});
     for (const auto& [key, value] : body.items()) {
         db.execute(std::string("UPDATE notification_preferences SET ") + column_of(key) +
                        " = ?, updated_at = ? WHERE company_id = ? AND user_id = ?",
@@ -67,7 +68,8 @@ nlohmann::json save_preferences(store::Database& db, const std::string& company_
     return preferences_view(db, company_id, user_id);
 }
 
-bool preference_on(store::Database& db, const std::string& company_id, std::int64_t user_id, const std::string& key) {
+bool preference_on(store::Database& db, const std::string& company_id, std::int64_t user_id,
+                   const std::string& key) {
     const char* column = column_of(key);
     if (!column) return true;
     const auto row = db.query_one(std::string("SELECT ") + column +

@@ -17,7 +17,8 @@ nlohmann::json save_preferences(store::Database& db, const std::string& company_
                                 const nlohmann::json& body);
 
 // Whether the switch named by its API key is on.
-bool preference_on(store::Database& db, const std::string& company_id, std::int64_t user_id, const std::string& key);
+bool preference_on(store::Database& db, const std::string& company_id, std::int64_t user_id,
+                   const std::string& key);
 
 // The switch that decides a notification kind; empty for kinds always delivered.
 std::string preference_of_kind(const std::string& kind);

@@ -28,7 +28,9 @@ constexpr std::size_t kAuthSize = 16;
 constexpr std::size_t kTagSize = 16;
 constexpr std::uint32_t kRecordSize = 4096;
 
-[[noreturn]] void fail(const char* what) { throw std::runtime_error(std::string("web push crypto: ") + what); }
+[[noreturn]] void fail(const char* what) {
+    throw std::runtime_error(std::string("web push crypto: ") + what);
+}
 
 template <typename T, void (*Free)(T*)>
 struct Deleter {
@@ -51,7 +53,8 @@ const unsigned char* bytes(std::string_view s) { return reinterpret_cast<const u
 
 std::string bn_bytes(const BIGNUM* bn, std::size_t width) {
     std::string out(width, '\0');
-    if (BN_bn2binpad(bn, reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(width)) < 0) fail("bn width");
+    if (BN_bn2binpad(bn, reinterpret_cast<unsigned char*>(out.data()), static_cast<int>(width)) < 0)
+        fail("bn width");
     return out;
 }
 
@@ -71,13 +74,15 @@ PkeyPtr make_pkey(std::string_view point, std::string_view scalar) {
     }
     if (!scalar.empty()) {
         priv.reset(BN_bin2bn(bytes(scalar), static_cast<int>(scalar.size()), nullptr));
-        if (!priv || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, priv.get())) fail("private param");
+        if (!priv || !OSSL_PARAM_BLD_push_BN(bld.get(), OSSL_PKEY_PARAM_PRIV_KEY, priv.get()))
+            fail("private param");
     }
     ParamsPtr params(OSSL_PARAM_BLD_to_param(bld.get()));
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_name(nullptr, "EC", nullptr));
     EVP_PKEY* raw = nullptr;
     if (!params || !ctx || EVP_PKEY_fromdata_init(ctx.get()) <= 0 ||
-        EVP_PKEY_fromdata(ctx.get(), &raw, scalar.empty() ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR, params.get()) <= 0) {
+        EVP_PKEY_fromdata(ctx.get(), &raw, scalar.empty() ? EVP_PKEY_PUBLIC_KEY : EVP_PKEY_KEYPAIR,
+                          params.get()) <= 0) {
         fail("fromdata");
     }
     return PkeyPtr(raw);
@@ -108,8 +113,8 @@ struct Derived {
 };
 
 // The content key and nonce of RFC 8291 from the ECDH secret and the two public keys.
-Derived derive(std::string_view ecdh, std::string_view auth, std::string_view ua_public, std::string_view as_public,
-               std::string_view salt) {
+Derived derive(std::string_view ecdh, std::string_view auth, std::string_view ua_public,
+               std::string_view as_public, std::string_view salt) {
     const std::string prk_key = hmac_sha256(auth, ecdh);
     std::string key_info = std::string("WebPush: info") + '\0';
     key_info.append(ua_public);
@@ -126,7 +131,8 @@ struct P256Key::Pkey {
     PkeyPtr key;
 };
 
-P256Key::P256Key(std::unique_ptr<Pkey> key) : key_(std::move(key)), public_(uncompressed_point(key_->key.get())) {}
+P256Key::P256Key(std::unique_ptr<Pkey> key)
+    : key_(std::move(key)), public_(uncompressed_point(key_->key.get())) {}
 P256Key::P256Key(P256Key&&) noexcept = default;
 P256Key& P256Key::operator=(P256Key&&) noexcept = default;
 P256Key::~P256Key() = default;
@@ -143,11 +149,13 @@ P256Key P256Key::from_private(std::string_view scalar) {
     BnPtr priv(BN_bin2bn(bytes(scalar), static_cast<int>(scalar.size()), nullptr));
     PointPtr point(EC_POINT_new(group.get()));
     BnCtxPtr ctx(BN_CTX_new());
-    if (!priv || !point || !ctx || !EC_POINT_mul(group.get(), point.get(), priv.get(), nullptr, nullptr, ctx.get()))
+    if (!priv || !point || !ctx ||
+        !EC_POINT_mul(group.get(), point.get(), priv.get(), nullptr, nullptr, ctx.get()))
         fail("point");
     std::string encoded(kPointSize, '\0');
     if (EC_POINT_point2oct(group.get(), point.get(), POINT_CONVERSION_UNCOMPRESSED,
-                           reinterpret_cast<unsigned char*>(encoded.data()), encoded.size(), ctx.get()) != kPointSize)
+                           reinterpret_cast<unsigned char*>(encoded.data()), encoded.size(),
+                           ctx.get()) != kPointSize)
         fail("encode point");
     return P256Key(std::make_unique<Pkey>(Pkey{make_pkey(encoded, scalar)}));
 }
@@ -165,7 +173,8 @@ P256Key P256Key::load_or_create(const std::filesystem::path& path) {
     }
     P256Key key = generate();
     BioPtr bio(BIO_new(BIO_s_mem()));
-    if (!bio || !PEM_write_bio_PrivateKey(bio.get(), key.key_->key.get(), nullptr, nullptr, 0, nullptr, nullptr))
+    if (!bio ||
+        !PEM_write_bio_PrivateKey(bio.get(), key.key_->key.get(), nullptr, nullptr, 0, nullptr, nullptr))
         fail("pem");
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
@@ -192,11 +201,13 @@ std::string P256Key::shared_secret(std::string_view peer_public) const {
     const auto peer = make_pkey(peer_public, {});
     PkeyCtxPtr ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key_->key.get(), nullptr));
     std::size_t size = 0;
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) <= 0 ||
+    if (!ctx || EVP_PKEY_derive_init(ctx.get()) <= 0 ||
+        EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) <= 0 ||
         EVP_PKEY_derive(ctx.get(), nullptr, &size) <= 0)
         fail("derive");
     std::string secret(size, '\0');
-    if (EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()), &size) <= 0) fail("derive");
+    if (EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char*>(secret.data()), &size) <= 0)
+        fail("derive");
     secret.resize(size);
     return secret;
 }
@@ -208,12 +219,14 @@ std::string P256Key::sign_es256(std::string_view data) const {
         EVP_DigestSign(md.get(), nullptr, &size, bytes(data), data.size()) <= 0)
         fail("sign");
     std::string der(size, '\0');
-    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(der.data()), &size, bytes(data), data.size()) <= 0)
+    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(der.data()), &size, bytes(data),
+                       data.size()) <= 0)
         fail("sign");
     const unsigned char* p = bytes(der);
     SigPtr sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(size)));
     if (!sig) fail("signature");
-    return bn_bytes(ECDSA_SIG_get0_r(sig.get()), kCoordinate) + bn_bytes(ECDSA_SIG_get0_s(sig.get()), kCoordinate);
+    return bn_bytes(ECDSA_SIG_get0_r(sig.get()), kCoordinate) +
+           bn_bytes(ECDSA_SIG_get0_s(sig.get()), kCoordinate);
 }
 
 bool is_p256_public(std::string_view point) {
@@ -246,7 +259,8 @@ bool verify_es256(std::string_view public_point, std::string_view data, std::str
            EVP_DigestVerify(md.get(), bytes(der_text), der_text.size(), bytes(data), data.size()) == 1;
 }
 
-std::string vapid_jwt(const P256Key& key, const std::string& audience, std::int64_t expires, const std::string& subject) {
+std::string vapid_jwt(const P256Key& key, const std::string& audience, std::int64_t expires,
+                      const std::string& subject) {
     const nlohmann::json header{{"typ", "JWT"}, {"alg", "ES256"}};
     const nlohmann::json claims{{"aud", audience}, {"exp", expires}, {"sub", subject}};
     const std::string signing_input = base64url_encode(header.dump()) + "." + base64url_encode(claims.dump());
@@ -258,7 +272,8 @@ std::string encrypt_push(std::string_view plaintext, std::string_view ua_public,
     if (auth_secret.size() != kAuthSize) fail("auth secret size");
     // One record holds the whole message: text, the last-record delimiter 0x02, and the tag.
     if (plaintext.size() + 1 + kTagSize > kRecordSize) fail("message too long");
-    const P256Key sender = secrets.sender_private ? P256Key::from_private(*secrets.sender_private) : P256Key::generate();
+    const P256Key sender =
+        secrets.sender_private ? P256Key::from_private(*secrets.sender_private) : P256Key::generate();
     const std::string salt = secrets.salt ? *secrets.salt : random_bytes(kSaltSize);
     if (salt.size() != kSaltSize) fail("salt size");
     const auto [cek, nonce] =
@@ -272,7 +287,8 @@ std::string encrypt_push(std::string_view plaintext, std::string_view ua_public,
     int final_written = 0;
     auto* out = reinterpret_cast<unsigned char*>(ciphertext.data());
     if (!ctx || EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) !=
+            1 ||
         EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(cek), bytes(nonce)) != 1 ||
         EVP_EncryptUpdate(ctx.get(), out, &written, bytes(record), static_cast<int>(record.size())) != 1 ||
         EVP_EncryptFinal_ex(ctx.get(), out + written, &final_written) != 1 ||
@@ -280,16 +296,19 @@ std::string encrypt_push(std::string_view plaintext, std::string_view ua_public,
         fail("encrypt");
 
     std::string message = salt;
-    for (int shift = 24; shift >= 0; shift -= 8) message.push_back(static_cast<char>((kRecordSize >> shift) & 0xff));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        message.push_back(static_cast<char>((kRecordSize >> shift) & 0xff));
     message.push_back(static_cast<char>(kPointSize));
     message += sender.public_bytes();
     message += ciphertext;
     return message;
 }
 
-std::optional<std::string> decrypt_push(std::string_view message, const P256Key& ua_key, std::string_view auth_secret) {
+std::optional<std::string> decrypt_push(std::string_view message, const P256Key& ua_key,
+                                        std::string_view auth_secret) {
     constexpr std::size_t kHeader = kSaltSize + 4 + 1;
-    if (message.size() < kHeader + kPointSize + kTagSize + 1 || auth_secret.size() != kAuthSize) return std::nullopt;
+    if (message.size() < kHeader + kPointSize + kTagSize + 1 || auth_secret.size() != kAuthSize)
+        return std::nullopt;
     const std::string_view salt = message.substr(0, kSaltSize);
     if (static_cast<unsigned char>(message[kSaltSize + 4]) != kPointSize) return std::nullopt;
     const std::string_view sender_public = message.substr(kHeader, kPointSize);
@@ -306,7 +325,8 @@ std::optional<std::string> decrypt_push(std::string_view message, const P256Key&
     int final_written = 0;
     auto* out = reinterpret_cast<unsigned char*>(record.data());
     if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) != 1 ||
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce.size()), nullptr) !=
+            1 ||
         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(cek), bytes(nonce)) != 1 ||
         EVP_DecryptUpdate(ctx.get(), out, &written, bytes(body), static_cast<int>(size)) != 1 ||
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) != 1 ||

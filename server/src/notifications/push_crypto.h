@@ -44,12 +44,13 @@ bool is_p256_public(std::string_view point);
 bool verify_es256(std::string_view public_point, std::string_view data, std::string_view signature);
 
 // A VAPID token: ES256 JSON web token with `aud`, `exp` (unix seconds) and `sub`.
-std::string vapid_jwt(const P256Key& key, const std::string& audience, std::int64_t expires, const std::string& subject);
+std::string vapid_jwt(const P256Key& key, const std::string& audience, std::int64_t expires,
+                      const std::string& subject);
 
 // What the sender chooses for one push; random unless given (known-answer tests).
 struct PushSecrets {
-    std::optional<std::string> salt;              // 16 bytes
-    std::optional<std::string> sender_private;    // 32-byte scalar
+    std::optional<std::string> salt;            // 16 bytes
+    std::optional<std::string> sender_private;  // 32-byte scalar
 };
 
 // The aes128gcm content coding of a push message for one subscription (its `p256dh` point and 16-byte
@@ -58,6 +59,7 @@ std::string encrypt_push(std::string_view plaintext, std::string_view ua_public,
                          const PushSecrets& secrets = {});
 
 // The reverse, as the browser does it (tests and the loopback stand-in); nothing when it does not decrypt.
-std::optional<std::string> decrypt_push(std::string_view message, const P256Key& ua_key, std::string_view auth_secret);
+std::optional<std::string> decrypt_push(std::string_view message, const P256Key& ua_key,
+                                        std::string_view auth_secret);
 
 }  // namespace velmo::notifications

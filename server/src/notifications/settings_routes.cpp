@@ -25,8 +25,8 @@ struct RoleOption {
 // Office roles receive alerts; field performers and people of the managing companies do not.
 std::string kind_of(const std::string& slug, bool performer) {
     if (performer) return "performer";
-    if (slug == "uk_representative" || slug == "ukrepresentative" || slug == "uk-representative" || slug == "public" ||
-        slug == "bot") {
+    if (slug == "uk_representative" || slug == "ukrepresentative" || slug == "uk-representative" ||
+        slug == "public" || slug == "bot") {
         return "external";
     }
     return "staff";
@@ -43,7 +43,9 @@ std::vector<RoleOption> role_options(store::Database& db, const std::string& com
 }
 
 http::ApiError invalid_value(const std::string& key) {
-    return {400, "company_settings/invalid_value", "Недопустимое значение настройки.",
+    return {400,
+            "company_settings/invalid_value",
+            "Недопустимое значение настройки.",
             {{"field", key}, {"error", "invalid setting value"}}};
 }
 
@@ -55,10 +57,12 @@ bool one_of(const std::string& value, std::initializer_list<const char*> allowed
 }
 
 // Every key the company may set, each with the check of its values ("" restores the default).
-const std::array<const char*, 6> kKeys{"proactive_alerts_enabled", "alert_sla_enabled", "alert_anomaly_enabled",
-                                       "alert_roles",             "alert_warn_minutes", "alert_sensitivity"};
+const std::array<const char*, 6> kKeys{"proactive_alerts_enabled", "alert_sla_enabled",
+                                       "alert_anomaly_enabled",    "alert_roles",
+                                       "alert_warn_minutes",       "alert_sensitivity"};
 
-void check_value(store::Database& db, const std::string& company_id, const std::string& key, const std::string& value) {
+void check_value(store::Database& db, const std::string& company_id, const std::string& key,
+                 const std::string& value) {
     if (value.empty()) return;
     if (key == "alert_roles") {
         std::set<std::string> staff;
@@ -69,7 +73,8 @@ void check_value(store::Database& db, const std::string& company_id, const std::
         std::size_t start = 0;
         while (start <= value.size()) {
             const auto comma = value.find(',', start);
-            const std::string slug = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string slug =
+                value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             if (!staff.contains(slug) || !seen.insert(slug).second) throw invalid_value(key);
             if (comma == std::string::npos) break;
             start = comma + 1;
@@ -85,7 +90,8 @@ void check_value(store::Database& db, const std::string& company_id, const std::
 json settings_view(store::Database& db, const std::string& company_id) {
     json settings = json::object();
     for (const char* key : kKeys) settings[key] = "";
-    for (const auto& row : db.query("SELECT key, value FROM company_settings WHERE company_id = ?", {company_id})) {
+    for (const auto& row :
+         db.query("SELECT key, value FROM company_settings WHERE company_id = ?", {company_id})) {
         if (settings.contains(row.text(0))) settings[row.text(0)] = row.text(1);
     }
     return {{"settings", std::move(settings)}};
@@ -128,14 +134,17 @@ void add_settings_routes(http::Router& router, Services& services) {
                 throw http::ApiError(400, "company_settings/unknown_key", "Неизвестная настройка.",
                                      {{"field", key}, {"error", "unknown setting"}});
             }
-            if (!value.is_string() || value.get_ref<const std::string&>().size() > 1000) throw invalid_value(key);
+            if (!value.is_string() || value.get_ref<const std::string&>().size() > 1000)
+                throw invalid_value(key);
             check_value(db, who.company_id, key, value.get<std::string>());
         }
         auto tx = db.transaction();
         for (const auto& [key, value] : body.items()) {
             db.execute(
-                "INSERT INTO company_settings (company_id, key, value, updated_at, updated_by) VALUES (?, ?, ?, ?, ?) "
-                "ON CONFLICT (company_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at, "
+                "INSERT INTO company_settings (company_id, key, value, updated_at, updated_by) VALUES (?, ?, "
+                "?, ?, ?) "
+                "ON CONFLICT (company_id, key) DO UPDATE SET value = excluded.value, updated_at = "
+                "excluded.updated_at, "
                 "updated_by = excluded.updated_by",
                 {who.company_id, key, value.get<std::string>(), now_iso(), who.user_id});
         }

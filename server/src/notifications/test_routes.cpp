@@ -17,7 +17,8 @@ void add_test_routes(http::Router& router, Services& services) {
     // Loopback only like every test route, and for the person whose bearer token comes with it.
     router.add("POST", "/_test/web-push", http::Access::TestControl, [&services](http::Call& call) {
         const std::string_view header = trim(call.request.header("authorization"));
-        if (header.size() <= 7 || to_lower_ascii(header.substr(0, 7)) != "bearer ") throw http::errors::unauthorized();
+        if (header.size() <= 7 || to_lower_ascii(header.substr(0, 7)) != "bearer ")
+            throw http::errors::unauthorized();
         const http::Caller who = services.sessions.authenticate(trim(header.substr(7)));
         const auto body = http::json_body(call.request);
         ChatPush message;
@@ -34,8 +35,9 @@ void add_test_routes(http::Router& router, Services& services) {
                 continue;
             }
             const auto delivery = future.get();
-            deliveries.push_back(
-                {{"endpoint", delivery.endpoint}, {"status", delivery.status}, {"removed", delivery.removed}});
+            deliveries.push_back({{"endpoint", delivery.endpoint},
+                                  {"status", delivery.status},
+                                  {"removed", delivery.removed}});
         }
         return http::json_response({{"deliveries", std::move(deliveries)}});
     });
@@ -47,8 +49,8 @@ void add_test_routes(http::Router& router, Services& services) {
         const auto login = to_lower_ascii(trim(http::required_string(body, "login", "login is required")));
         const auto user = directory.user_by_login(login);
         if (!user) throw http::errors::not_found("users/not_found", "Пользователь не найден.");
-        const auto ids = notify(services, http::required_string(body, "company", "company is required"), {user->id},
-                                http::required_string(body, "kind", "kind is required"),
+        const auto ids = notify(services, http::required_string(body, "company", "company is required"),
+                                {user->id}, http::required_string(body, "kind", "kind is required"),
                                 http::required_string(body, "title", "title is required"),
                                 http::optional_string(body, "body").value_or(""));
         return http::json_response({{"ids", ids}});

@@ -21,7 +21,9 @@ WebPush* web_push() { return g_sender.load(); }
 void set_web_push(WebPush* sender) { g_sender.store(sender); }
 
 WebPush::WebPush(const std::filesystem::path& key_path, bool loopback_allowed, std::string subject)
-    : key_(P256Key::load_or_create(key_path)), loopback_allowed_(loopback_allowed), subject_(std::move(subject)) {
+    : key_(P256Key::load_or_create(key_path)),
+      loopback_allowed_(loopback_allowed),
+      subject_(std::move(subject)) {
     init_http_client();
 }
 
@@ -38,7 +40,8 @@ WebPush::~WebPush() {
 
 std::string WebPush::public_key() const { return base64url_encode(key_.public_bytes()); }
 
-std::vector<std::future<Delivery>> WebPush::send(store::Database& db, const std::vector<Subscription>& subscriptions,
+std::vector<std::future<Delivery>> WebPush::send(store::Database& db,
+                                                 const std::vector<Subscription>& subscriptions,
                                                  const std::string& payload) {
     std::vector<std::future<Delivery>> futures;
     {
@@ -85,7 +88,8 @@ Delivery WebPush::deliver(Job& job) {
     const auto endpoint = parse_endpoint(subscription.endpoint, loopback_allowed_);
     if (!endpoint) return delivery;
     const std::string body = encrypt_push(job.payload, subscription.p256dh, subscription.auth);
-    const std::string token = vapid_jwt(key_, endpoint->origin, now_seconds() + kTokenLifetimeSeconds, subject_);
+    const std::string token =
+        vapid_jwt(key_, endpoint->origin, now_seconds() + kTokenLifetimeSeconds, subject_);
     const std::vector<std::string> headers{
         "Content-Type: application/octet-stream",
         "Content-Encoding: aes128gcm",

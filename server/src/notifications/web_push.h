@@ -44,7 +44,8 @@ class WebPush {
     bool loopback_allowed() const { return loopback_allowed_; }
 
     // Queues one post per subscription; a 404 or 410 answer deletes that subscription from `db`.
-    std::vector<std::future<Delivery>> send(store::Database& db, const std::vector<Subscription>& subscriptions,
+    std::vector<std::future<Delivery>> send(store::Database& db,
+                                            const std::vector<Subscription>& subscriptions,
                                             const std::string& payload);
 
   private:

@@ -12,12 +12,12 @@ namespace {
 
 std::vector<std::int64_t> assigners(store::Database& db, const std::string& company_id) {
     std::vector<std::int64_t> out;
-    for (const auto& row : db.query(
-             "SELECT DISTINCT m.user_id FROM memberships m "
-             "JOIN membership_roles mr ON mr.company_id = m.company_id AND mr.user_id = m.user_id "
-             "JOIN role_rights rr ON rr.company_id = mr.company_id AND rr.role_slug = mr.role_slug "
-             "WHERE m.company_id = ? AND m.status = 'active' AND rr.right_key = 'tickets.assign'",
-             {company_id})) {
+    for (const auto& row :
+         db.query("SELECT DISTINCT m.user_id FROM memberships m "
+                  "JOIN membership_roles mr ON mr.company_id = m.company_id AND mr.user_id = m.user_id "
+                  "JOIN role_rights rr ON rr.company_id = mr.company_id AND rr.role_slug = mr.role_slug "
+                  "WHERE m.company_id = ? AND m.status = 'active' AND rr.right_key = 'tickets.assign'",
+                  {company_id})) {
         out.push_back(row.integer(0));
     }
     return out;
@@ -44,7 +44,8 @@ const char* status_word(const std::string& status) {
 
 }  // namespace
 
-void notice_new(Services& services, const std::string& company_id, const Ticket& ticket, std::int64_t actor) try {
+void notice_new(Services& services, const std::string& company_id, const Ticket& ticket,
+                std::int64_t actor) try {
     namespace n = notifications;
     n::notify(services, company_id, without(assigners(services.db, company_id), actor), n::kTicketNew,
               "Новая заявка №" + ticket.short_id, summary(ticket));
@@ -57,8 +58,8 @@ void notice_new(Services& services, const std::string& company_id, const Ticket&
     log_line(std::string("ticket notice: ") + error.what());
 }
 
-void notice_change(Services& services, const std::string& company_id, const Ticket& before, const Ticket& after,
-                   std::int64_t actor) try {
+void notice_change(Services& services, const std::string& company_id, const Ticket& before,
+                   const Ticket& after, std::int64_t actor) try {
     namespace n = notifications;
     std::vector<std::int64_t> assigned;
     if (after.assignee_id && after.assignee_id != before.assignee_id && *after.assignee_id != actor) {
@@ -70,7 +71,8 @@ void notice_change(Services& services, const std::string& company_id, const Tick
     if (after.status == before.status || !word) return;
     std::vector<std::int64_t> people;
     for (const auto& person : {after.creator_id, after.assignee_id}) {
-        if (person && *person != actor && std::find(assigned.begin(), assigned.end(), *person) == assigned.end()) {
+        if (person && *person != actor &&
+            std::find(assigned.begin(), assigned.end(), *person) == assigned.end()) {
             people.push_back(*person);
         }
     }

@@ -13,7 +13,7 @@ namespace velmo::tickets {
 void notice_new(Services& services, const std::string& company_id, const Ticket& ticket, std::int64_t actor);
 
 // Tells about a change: a new assignee, and the creator and assignee about a change of status.
-void notice_change(Services& services, const std::string& company_id, const Ticket& before, const Ticket& after,
-                   std::int64_t actor);
+void notice_change(Services& services, const std::string& company_id, const Ticket& before,
+                   const Ticket& after, std::int64_t actor);
 
 }  // namespace velmo::tickets

@@ -84,7 +84,8 @@ void PushStandIn::handle(int client) {
             head.substr(line_end + 2, next == std::string::npos ? std::string::npos : next - line_end - 2);
         const auto colon = line.find(':');
         if (colon != std::string::npos) {
-            request.headers[to_lower_ascii(line.substr(0, colon))] = std::string(trim(line.substr(colon + 1)));
+            request.headers[to_lower_ascii(line.substr(0, colon))] =
+                std::string(trim(line.substr(colon + 1)));
         }
         line_end = next;
     }
@@ -93,8 +94,8 @@ void PushStandIn::handle(int client) {
     {
         const std::lock_guard lock(mutex_);
         requests_.push_back(request);
-        reply = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: 0\r\nConnection: close\r\n" + extra_ +
-                "\r\n";
+        reply = "HTTP/1.1 " + std::to_string(status_) + " X\r\nContent-Length: 0\r\nConnection: close\r\n" +
+                extra_ + "\r\n";
     }
     ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
 }

@@ -13,7 +13,7 @@ namespace velmo::notifications {
 
 namespace {
 
-constexpr std::int64_t kDeletedKeptSeconds = 7 * 24 * 3600;
+constexpr std::int64_t kDeletedKeptSeconds = std::int64_t{7} * 24 * 3600;
 
 std::string push_subject(const std::string& link_origin) {
     return link_origin.starts_with("https://") ? link_origin : "mailto:push@velmo.test";

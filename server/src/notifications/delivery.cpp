@@ -10,7 +10,7 @@ namespace velmo::notifications {
 
 namespace {
 
-constexpr std::size_t kMaxAnswerBytes = 16 * 1024;
+constexpr std::size_t kMaxAnswerBytes = std::size_t{16} * 1024;
 
 struct Transfer {
     bool loopback_allowed = false;

@@ -12,7 +12,7 @@ namespace velmo::notifications {
 
 namespace {
 
-constexpr std::int64_t kTokenLifetimeSeconds = 12 * 3600;
+constexpr std::int64_t kTokenLifetimeSeconds = std::int64_t{12} * 3600;
 std::atomic<WebPush*> g_sender{nullptr};
 
 }  // namespace

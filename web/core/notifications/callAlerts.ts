@@ -8,7 +8,8 @@ export const incomingCallTitle = '☎ Входящий звонок';
 const titleBlinkMs = 1000;
 const ringEveryMs = 3000;
 
-let ringElection: Election | null = null;
+// Listening from the moment the calls module loads, so this tab hears the others' wishes to ring.
+const ringElection: Election | null = typeof window === 'undefined' ? null : createElection('velmo-call-ring');
 
 function pageInFront(): boolean {
   return document.visibilityState === 'visible' && document.hasFocus();
@@ -62,11 +63,12 @@ export function startIncomingCallAlert(call: { id: string; callerName?: string |
 
   let stopRing: (() => void) | null = null;
   let stopped = false;
-  ringElection ??= createElection('velmo-call-ring');
   // Every tab of this browser hears of the same call: the call's id makes them one election.
-  ringElection.run(`incoming:${call.id}`, () => {
+  const startRing = () => {
     if (!stopped) stopRing = ring(0.36);
-  });
+  };
+  if (ringElection) ringElection.run(`incoming:${call.id}`, startRing);
+  else startRing();
 
   return () => {
     if (stopped) return;

@@ -14,6 +14,11 @@ function election(): Election {
   return chimeElection;
 }
 
+/** Starts listening to the other tabs' wishes before this tab has anything to play. */
+export function prepareChime(): void {
+  election();
+}
+
 /** Plays once across all tabs of this browser. */
 export function chime(key: string, play: () => void): void {
   election().run(key, play);

@@ -64,6 +64,10 @@ export function createElection(channelName: string, options: ElectionOptions = {
     return channel;
   }
 
+  // Listen from the start: a tab that opened its channel only when it wanted to play would miss the
+  // wishes other tabs posted just before, and play as well.
+  connect();
+
   return {
     tabId,
     run(key, play) {

@@ -7,6 +7,7 @@ import {
   chime,
   chimeOnce,
   listenPushOpen,
+  prepareChime,
   syncWebPush,
   takePushQuery,
   unlockSoundsOnFirstGesture,
@@ -37,6 +38,7 @@ export default function NotificationCenter() {
 
   useEffect(() => {
     unlockSoundsOnFirstGesture();
+    prepareChime();
     const account = activePushAccount();
     if (account) void syncWebPush(account);
     const openInPlace = (address: string) => controller.open(address);

@@ -4,6 +4,7 @@
 #include "files/area.h"
 #include "inspections/area.h"
 #include "maintenance/area.h"
+#include "notifications/area.h"
 #include "objects/area.h"
 #include "org/area.h"
 #include "registration/area.h"
@@ -35,6 +36,7 @@ std::vector<Area> areas(const AreaContext& context) {
         tickets::area(context),
         team::area(context),
         registration::area(context),
+        notifications::area(context),
         testing::area(context),
     };
     // clang-format on

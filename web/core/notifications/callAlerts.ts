@@ -9,7 +9,8 @@ const titleBlinkMs = 1000;
 const ringEveryMs = 3000;
 
 // Listening from the moment the calls module loads, so this tab hears the others' wishes to ring.
-const ringElection: Election | null = typeof window === 'undefined' ? null : createElection('velmo-call-ring');
+const ringElection: Election | null =
+  typeof window === 'undefined' ? null : createElection('velmo-call-ring');
 
 function pageInFront(): boolean {
   return document.visibilityState === 'visible' && document.hasFocus();

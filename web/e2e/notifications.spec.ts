@@ -1,0 +1,240 @@
+import { existsSync } from 'node:fs';
+import type { Page } from '@playwright/test';
+import { signInToCabinet } from './harness/cabinetSession';
+import { expect, test } from './harness/fixtures';
+import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+
+// The notification centre, the settings pages and Web Push against their own local Service API:
+// the tests read, delete and add notifications and change company settings.
+
+const bell = (page: Page) => page.getByRole('button', { name: /^Уведомления/ });
+const panel = (page: Page) => page.getByRole('dialog', { name: 'Уведомления' });
+const status = (page: Page) => panel(page).getByRole('status');
+
+test.describe('notifications', () => {
+  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+
+  let server: RunningServer;
+  let base: string;
+
+  test.beforeAll(async () => {
+    server = await startLocalServer(['--test-control']);
+    base = server.baseUrl;
+  });
+
+  test.afterAll(async () => {
+    await server?.stop();
+  });
+
+  async function openCabinet(page: Page, login: string) {
+    await signInToCabinet(page, base, login);
+    await page.goto(`${base}/cabinet/`);
+    await expect(bell(page)).toBeVisible();
+  }
+
+  test('the bell counts the unread; one is read, then all, and that holds after a reload', async ({
+    page,
+  }) => {
+    await openCabinet(page, 'dispatcher@demo.velmo.test');
+    await expect(bell(page)).toHaveAccessibleName('Уведомления, непрочитанных: 3');
+    await expect(page.getByTestId('notification-badge')).toHaveText('3');
+
+    await bell(page).click();
+    await expect(status(page)).toHaveText('Непрочитанных: 3');
+    const rows = panel(page).getByRole('listitem');
+    await rows.first().getByRole('button', { name: 'Прочитать' }).click();
+    await expect(status(page)).toHaveText('Непрочитанных: 2');
+    await expect(page.getByTestId('notification-badge')).toHaveText('2');
+
+    await panel(page).getByRole('button', { name: 'Прочитать все' }).click();
+    await expect(status(page)).toHaveText('Все прочитано');
+    await expect(page.getByTestId('notification-badge')).toHaveCount(0);
+    await expect(panel(page).getByRole('button', { name: 'Прочитать все' })).toHaveCount(0);
+
+    await page.keyboard.press('Escape');
+    await expect(panel(page)).toHaveCount(0);
+
+    await page.reload();
+    await expect(bell(page)).toHaveAccessibleName('Уведомления');
+    await bell(page).click();
+    await expect(status(page)).toHaveText('Все прочитано');
+    await expect(panel(page).getByText('Не прочитано')).toHaveCount(0);
+    await panel(page).getByRole('button', { name: 'Закрыть уведомления' }).click();
+    await expect(panel(page)).toHaveCount(0);
+  });
+
+  test('"Удалить прочитанные" removes the read ones but the one whose delete fails, and says so', async ({
+    page,
+  }) => {
+    await openCabinet(page, 'director@demo.velmo.test');
+    await bell(page).click();
+    const rows = panel(page).getByRole('listitem');
+    await expect(status(page)).toHaveText('Непрочитанных: 3');
+    expect(await rows.count()).toBeGreaterThan(4);
+    // The oldest read notification: its delete is refused.
+    const kept = (await rows.last().getAttribute('aria-label'))!;
+    const listed = await page.evaluate(async () => {
+      const state = JSON.parse(localStorage.getItem('velmo-auth-v2')!);
+      const token = state.sessions[0].accessToken;
+      const answer = await fetch('/api/v1/notifications?limit=50', {
+        headers: { Authorization: `Bearer ${token}` },
+      });
+      return (await answer.json()).notifications as { id: string; title: string }[];
+    });
+    const failing = listed.find((n) => n.title === kept)!.id;
+    await page.route(`**/api/v1/notifications/${failing}`, (route) =>
+      route.request().method() === 'DELETE'
+        ? route.fulfill({ status: 500, json: { code: 'internal', message: 'Сбой' } })
+        : route.continue(),
+    );
+
+    await panel(page).getByRole('button', { name: 'Удалить прочитанные' }).click();
+    await expect(panel(page).getByText('Не удалось изменить уведомления. Повторите действие.')).toBeVisible();
+    await expect(rows).toHaveCount(4);
+    await expect(rows.last()).toHaveAttribute('aria-label', kept);
+    await expect(status(page)).toHaveText('Непрочитанных: 3');
+
+    // The server agrees: the four deleted ones are gone, the refused one is still there.
+    await page.unroute(`**/api/v1/notifications/${failing}`);
+    await page.reload();
+    await bell(page).click();
+    await expect(rows).toHaveCount(4);
+    await expect(panel(page).getByRole('listitem', { name: kept })).toBeVisible();
+  });
+
+  test('a failed load shows its retry; a person without notifications sees the empty state', async ({
+    page,
+  }) => {
+    await page.route('**/api/v1/notifications?*', (route) => route.fulfill({ status: 503, json: {} }));
+    await openCabinet(page, 'mechanic2@demo.velmo.test');
+    await bell(page).click();
+    await expect(status(page)).toHaveText('Уведомления недоступны');
+    await expect(panel(page).getByText('Не удалось загрузить уведомления.')).toBeVisible();
+    await page.unroute('**/api/v1/notifications?*');
+    await panel(page).getByRole('button', { name: 'Повторить' }).click();
+    await expect(status(page)).toHaveText('Непрочитанных: 3');
+    await expect(panel(page).getByText('Не удалось загрузить уведомления.')).toHaveCount(0);
+
+    const other = await page.context().newPage();
+    await openCabinet(other, 'admin@podem.velmo.test');
+    await bell(other).click();
+    await expect(panel(other).getByText('Уведомлений нет')).toBeVisible();
+    await expect(panel(other).getByText('Уведомления о работе компании появятся здесь.')).toBeVisible();
+    await panel(other)
+      .getByRole('tab', { name: /Непрочитанные/ })
+      .click();
+    await expect(panel(other).getByText('Все прочитано')).toHaveCount(2);
+  });
+
+  test('a new notification sounds once with two tabs open, and nothing sounds on the first load', async ({
+    context,
+    page,
+  }) => {
+    // Every unmuted playback is counted in this browser, whichever tab played it.
+    await context.addInitScript(() => {
+      HTMLMediaElement.prototype.play = function play(this: HTMLMediaElement) {
+        if (!this.muted) {
+          const played = JSON.parse(localStorage.getItem('test-played') ?? '[]') as string[];
+          played.push(new URL(this.src).pathname);
+          localStorage.setItem('test-played', JSON.stringify(played));
+        }
+        return Promise.resolve();
+      };
+    });
+    const played = () => page.evaluate(() => JSON.parse(localStorage.getItem('test-played') ?? '[]'));
+    await openCabinet(page, 'mechanic1@demo.velmo.test');
+    const second = await context.newPage();
+    await second.goto(`${base}/cabinet/objects/`);
+    await expect(bell(second)).toHaveAccessibleName('Уведомления, непрочитанных: 3');
+    await expect(bell(page)).toHaveAccessibleName('Уведомления, непрочитанных: 3');
+    expect(await played()).toEqual([]);
+
+    const added = await page.request.post(`${base}/api/v1/_test/notifications`, {
+      data: { login: 'mechanic1@demo.velmo.test', company: 'demo', kind: 'plan', title: 'План ТО обновлен' },
+    });
+    expect(added.ok(), await added.text()).toBe(true);
+    // Opening the panel loads at once in both tabs.
+    await Promise.all([bell(page).click(), bell(second).click()]);
+    await expect(bell(page)).toHaveAccessibleName('Уведомления, непрочитанных: 4');
+    await expect(bell(second)).toHaveAccessibleName('Уведомления, непрочитанных: 4');
+    await expect.poll(played).toEqual(['/sounds/notification.wav']);
+    // Later loads of the same notification stay silent.
+    await page.reload();
+    await bell(page).click();
+    await expect(status(page)).toHaveText('Непрочитанных: 4');
+    await page.waitForTimeout(500);
+    expect(await played()).toEqual(['/sounds/notification.wav']);
+  });
+
+  test('a notification type switched off is kept; a failing save puts the old value back', async ({
+    page,
+  }) => {
+    await signInToCabinet(page, base, 'admin@demo.velmo.test');
+    await page.goto(`${base}/cabinet/settings/`);
+    const reactions = page.getByRole('switch', { name: 'Реакции на сообщения' });
+    await expect(reactions).toBeChecked();
+    await reactions.click();
+    await expect(page.getByText('Настройка сохранена')).toBeVisible();
+    await expect(reactions).not.toBeChecked();
+    await page.reload();
+    await expect(reactions).not.toBeChecked();
+
+    await page.route('**/api/v1/users/me/notification-preferences', (route) =>
+      route.request().method() === 'PATCH'
+        ? route.fulfill({ status: 500, json: { code: 'internal' } })
+        : route.continue(),
+    );
+    const groups = page.getByRole('switch', { name: 'Текст в группах' });
+    await expect(groups).toBeChecked();
+    await groups.click();
+    await expect(page.getByText('Не удалось сохранить настройку. Повторите выбор')).toBeVisible();
+    await expect(groups).toBeChecked();
+
+    // The theme is the frame's appearance setting.
+    await page.getByRole('radio', { name: 'Светлая' }).check();
+    await expect(page.locator('html')).toHaveAttribute('data-theme', 'light');
+    expect(await page.evaluate(() => localStorage.getItem('theme'))).toBe('light');
+  });
+
+  test('the alert rules are saved one by one; a dispatcher is refused', async ({ page }) => {
+    test.slow();
+    await signInToCabinet(page, base, 'admin@demo.velmo.test');
+    await page.goto(`${base}/cabinet/settings/`);
+    await page.getByRole('link', { name: 'Правила оповещений' }).click();
+    await expect(page).toHaveURL(/\/cabinet\/settings\/notifications\/$/);
+    const master = page.getByRole('switch', { name: 'Упреждающие оповещения' });
+    await expect(master).toBeChecked();
+    const dispatcherRole = page.getByRole('switch', { name: 'Оповещения для роли: Диспетчер' });
+    await expect(
+      page.getByText('Роли не выбраны — оповещения получают все, кто назначает заявки.'),
+    ).toBeVisible();
+    await dispatcherRole.click();
+    await expect(page.getByText('Получатели сохранены')).toBeVisible();
+    await expect(page.getByText('Уведомление получат сотрудники выбранных ролей.')).toBeVisible();
+
+    await master.click();
+    await expect(page.getByText('Оповещения выключены')).toBeVisible();
+    await expect(page.getByText('Выключены. Оповещения не отправляются')).toBeVisible();
+    await expect(page.getByRole('switch', { name: 'Нарушение SLA' })).toBeDisabled();
+
+    await page.reload();
+    await expect(master).not.toBeChecked();
+    await expect(dispatcherRole).toBeChecked();
+    // Performers are not offered as recipients.
+    await expect(page.getByRole('switch', { name: /Оповещения для роли: Механик/ })).toHaveCount(0);
+
+    const dispatcher = await page.context().browser()!.newPage();
+    await signInToCabinet(dispatcher, base, 'dispatcher@demo.velmo.test');
+    await dispatcher.goto(`${base}/cabinet/settings/notifications/`);
+    await expect(dispatcher.getByText('Недостаточно прав')).toBeVisible();
+    await expect(
+      dispatcher.getByText('Для настройки оповещений требуется право «Настраивать компанию».'),
+    ).toBeVisible();
+    await dispatcher.goto(`${base}/cabinet/settings/`);
+    await expect(dispatcher.getByRole('heading', { name: 'Типы уведомлений' })).toBeVisible();
+    await expect(dispatcher.getByRole('main').getByRole('link', { name: 'Правила оповещений' })).toHaveCount(
+      0,
+    );
+    await dispatcher.close();
+  });
+});

@@ -1,8 +1,9 @@
 import { existsSync } from 'node:fs';
 import type { Page } from '@playwright/test';
-import { signInToCabinet } from './harness/cabinetSession';
+import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
 import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { decryptPush, startPushStandIn, subscriberKeys, verifyVapid } from './harness/pushStandIn';
 
 // The notification centre, the settings pages and Web Push against their own local Service API:
 // the tests read, delete and add notifications and change company settings.
@@ -10,6 +11,43 @@ import { serverBinary, startLocalServer, type RunningServer } from './harness/lo
 const bell = (page: Page) => page.getByRole('button', { name: /^Уведомления/ });
 const panel = (page: Page) => page.getByRole('dialog', { name: 'Уведомления' });
 const status = (page: Page) => panel(page).getByRole('status');
+
+const tokenOf = (page: Page) =>
+  page.evaluate(() => JSON.parse(localStorage.getItem('velmo-auth-v2')!).sessions[0].accessToken as string);
+
+/**
+ * Headless Chromium reaches no push service, so the page's push manager is replaced by one that
+ * hands out a subscription to the loopback stand-in with keys the test holds. The subscription
+ * survives reloads in browser storage, as a real one would.
+ */
+function fakePushManager(subscription: { endpoint: string; p256dh: string; auth: string }) {
+  const storageKey = 'test-push-subscription';
+  const decode = (text: string) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0)).buffer;
+  const encode = (buffer: ArrayBuffer) => btoa(String.fromCharCode(...new Uint8Array(buffer)));
+  const make = (key: ArrayBuffer) => ({
+    endpoint: subscription.endpoint,
+    expirationTime: null,
+    options: { userVisibleOnly: true, applicationServerKey: key },
+    toJSON: () => ({
+      endpoint: subscription.endpoint,
+      keys: { p256dh: subscription.p256dh, auth: subscription.auth },
+    }),
+    unsubscribe: async () => {
+      localStorage.removeItem(storageKey);
+      return true;
+    },
+  });
+  PushManager.prototype.getSubscription = async function getSubscription() {
+    const stored = localStorage.getItem(storageKey);
+    return (stored ? make(decode(stored)) : null) as unknown as PushSubscription;
+  };
+  PushManager.prototype.subscribe = async function subscribe(options?: PushSubscriptionOptionsInit) {
+    const raw = options?.applicationServerKey as Uint8Array;
+    const key = raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.byteLength) as ArrayBuffer;
+    localStorage.setItem(storageKey, encode(key));
+    return make(key) as unknown as PushSubscription;
+  };
+}
 
 test.describe('notifications', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
@@ -236,5 +274,102 @@ test.describe('notifications', () => {
       0,
     );
     await dispatcher.close();
+  });
+
+  test('Web Push: the subscription reaches the server, a push arrives encrypted and signed, and it ends with the switch and the sign-out', async ({
+    context,
+    page,
+  }) => {
+    test.slow();
+    const standIn = await startPushStandIn();
+    try {
+      const keys = subscriberKeys();
+      const endpoint = `${standIn.origin}/push/${Date.now()}`;
+      await context.grantPermissions(['notifications'], { origin: base });
+      await context.addInitScript(fakePushManager, { endpoint, p256dh: keys.p256dh, auth: keys.authText });
+      const subscribed = page.waitForResponse(
+        (r) => r.url().endsWith('/users/me/web-push-subscription') && r.request().method() === 'POST',
+      );
+      const signIn = await signInToCabinet(page, base, 'mechanic2@demo.velmo.test');
+      await page.goto(`${base}/cabinet/`);
+      expect((await subscribed).status()).toBe(200);
+      expect(await page.evaluate(() => JSON.parse(localStorage.getItem('velmo-webpush-v1')!))).toEqual({
+        [`${signIn.user.id}:demo`]: { endpoint, at: expect.any(Number) },
+      });
+
+      const sendTestPush = async (token: string) => {
+        const answer = await page.request.post(`${base}/api/v1/_test/web-push`, {
+          headers: { Authorization: `Bearer ${token}` },
+          data: {
+            chat_id: 'chat-7',
+            message_id: 'm-1',
+            title: 'Марина Ковалева',
+            body: 'Лифт остановлен',
+            unread: 2,
+            direct: true,
+          },
+        });
+        expect(answer.ok(), await answer.text()).toBe(true);
+        return ((await answer.json()) as { deliveries: { endpoint: string; status: number }[] }).deliveries;
+      };
+      expect(await sendTestPush(await tokenOf(page))).toEqual([
+        expect.objectContaining({ endpoint, status: 201 }),
+      ]);
+      const push = standIn.received.at(-1)!;
+      expect(push.headers['content-encoding']).toBe('aes128gcm');
+      const message = JSON.parse(decryptPush(push.body, keys));
+      expect(message).toMatchObject({
+        type: 'chat_message',
+        chat_id: 'chat-7',
+        message_id: 'm-1',
+        title: 'Марина Ковалева',
+        body: 'Лифт остановлен',
+        account_id: String(signIn.user.id),
+        company: 'demo',
+        unread: 2,
+        icon: '/push/chat-icon-192.png',
+      });
+      expect(JSON.stringify(message)).not.toContain(await tokenOf(page));
+      const { publicKey } = (await (
+        await page.request.get(`${base}/api/v1/users/me/web-push-key`, {
+          headers: { Authorization: `Bearer ${await tokenOf(page)}` },
+        })
+      ).json()) as { publicKey: string };
+      const claims = verifyVapid(push.headers.authorization, publicKey);
+      expect(claims.aud).toBe(standIn.origin);
+      expect(claims.exp).toEqual(expect.any(Number));
+      expect(claims.sub).toEqual(expect.any(String));
+
+      // The browser switch: nothing stored reads on; off drops the subscription, on brings it back.
+      await page.goto(`${base}/cabinet/settings/`);
+      const browserSwitch = page.getByRole('switch', { name: 'Уведомления в браузере' });
+      await expect(browserSwitch).toBeChecked();
+      const dropped = page.waitForResponse(
+        (r) => r.url().endsWith('/users/me/web-push-subscription') && r.request().method() === 'DELETE',
+      );
+      await browserSwitch.click();
+      expect((await dropped).status()).toBe(204);
+      expect(await sendTestPush(await tokenOf(page))).toEqual([]);
+      const again = page.waitForResponse(
+        (r) => r.url().endsWith('/users/me/web-push-subscription') && r.request().method() === 'POST',
+      );
+      await browserSwitch.click();
+      expect((await again).status()).toBe(200);
+      expect(await sendTestPush(await tokenOf(page))).toHaveLength(1);
+
+      // Signing out removes it with the account's own token before the token ends.
+      const signedOut = page.waitForRequest(
+        (r) => r.url().endsWith('/users/me/web-push-subscription') && r.method() === 'DELETE',
+      );
+      await page.getByRole('button', { name: /^Аккаунт/ }).click();
+      await page.getByRole('menuitem', { name: 'Выйти' }).click();
+      expect(JSON.parse((await signedOut).postData() ?? '{}')).toEqual({ endpoint });
+      await page.waitForURL(/\/login\//);
+      expect(await page.evaluate(() => localStorage.getItem('velmo-webpush-v1'))).toBe('{}');
+      const back = await signInThroughApi(page.request, base, 'mechanic2@demo.velmo.test');
+      expect(await sendTestPush(back.access_token)).toEqual([]);
+    } finally {
+      await standIn.stop();
+    }
   });
 });

@@ -372,4 +372,63 @@ test.describe('notifications', () => {
       await standIn.stop();
     }
   });
+
+  test('the worker shows a chat banner only when no cabinet window is in front or showing that chat', async ({
+    context,
+    page,
+  }) => {
+    test.slow();
+    await context.grantPermissions(['notifications'], { origin: base });
+    await signInToCabinet(page, base, 'uk@demo.velmo.test');
+    const cdp = await context.newCDPSession(page);
+    const registrations: { registrationId: string; scopeURL: string }[] = [];
+    cdp.on('ServiceWorker.workerRegistrationUpdated', (event) => registrations.push(...event.registrations));
+    await cdp.send('ServiceWorker.enable');
+    await page.goto(`${base}/cabinet/chat/view/?id=chat-5`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await expect
+      .poll(() => registrations.find((r) => r.scopeURL === `${base}/cabinet/`)?.registrationId)
+      .toBeTruthy();
+    const registrationId = registrations.find((r) => r.scopeURL === `${base}/cabinet/`)!.registrationId;
+    const deliver = (message: object) =>
+      cdp.send('ServiceWorker.deliverPushMessage', {
+        origin: base,
+        registrationId,
+        data: JSON.stringify(message),
+      });
+    const shown = () =>
+      page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration('/cabinet/');
+        const list = (await registration?.getNotifications()) ?? [];
+        return list.map((n) => ({ title: n.title, body: n.body, tag: n.tag, data: n.data }));
+      });
+    const chatPush = (chatId: string, title: string) => ({
+      type: 'chat_message',
+      chat_id: chatId,
+      message_id: 'm-9',
+      title,
+      body: 'Нужен ключ от машинного помещения',
+      account_id: '6',
+      company: 'demo',
+      unread: 1,
+      sent_at: Date.now(),
+    });
+
+    // The cabinet shows this chat: no banner.
+    await deliver(chatPush('chat-5', 'Дмитрий Орлов'));
+    await page.waitForTimeout(500);
+    expect(await shown()).toEqual([]);
+    // Leave the cabinet: now a banner shows, and pushes of another type are ignored.
+    await page.goto(`${base}/download/`);
+    await deliver({ type: 'something_else', chat_id: 'chat-1' });
+    await deliver(chatPush('chat-9', 'Сергей Петров'));
+    await expect.poll(shown).toEqual([
+      {
+        title: 'Сергей Петров',
+        body: 'Нужен ключ от машинного помещения',
+        tag: 'chat-9',
+        data: { chatId: 'chat-9', messageId: 'm-9', account: '6', company: 'demo' },
+      },
+    ]);
+  });
 });

@@ -63,7 +63,10 @@ export function decryptPush(body: Buffer, keys: ReturnType<typeof subscriberKeys
   const nonce = hmac(prk, Buffer.from('Content-Encoding: nonce\0\x01')).subarray(0, 12);
   const decipher = createDecipheriv('aes-128-gcm', cek, nonce);
   decipher.setAuthTag(ciphertext.subarray(ciphertext.length - 16));
-  const plain = Buffer.concat([decipher.update(ciphertext.subarray(0, ciphertext.length - 16)), decipher.final()]);
+  const plain = Buffer.concat([
+    decipher.update(ciphertext.subarray(0, ciphertext.length - 16)),
+    decipher.final(),
+  ]);
   // The last record ends with the delimiter 0x02 and optional zero padding.
   let end = plain.length - 1;
   while (end >= 0 && plain[end] === 0) end -= 1;
@@ -78,7 +81,12 @@ export function verifyVapid(authorization: string | undefined, publicKey: string
   const [, token, key] = match;
   if (key !== publicKey) throw new Error('the VAPID key is not the server key');
   const point = Buffer.from(key, 'base64url');
-  const jwk = { kty: 'EC', crv: 'P-256', x: b64url(point.subarray(1, 33)), y: b64url(point.subarray(33, 65)) };
+  const jwk = {
+    kty: 'EC',
+    crv: 'P-256',
+    x: b64url(point.subarray(1, 33)),
+    y: b64url(point.subarray(33, 65)),
+  };
   const [header, payload, signature] = token.split('.');
   const ok = verify(
     'sha256',

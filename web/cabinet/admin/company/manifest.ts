@@ -20,8 +20,6 @@ export const companyArea = defineArea({
       isActive: (p) => p === '/cabinet/company',
     },
   ],
-  rights: [
-    { prefix: '/cabinet/company', rights: ['org.manage'], section: 'обзор компании' },
-  ],
+  rights: [{ prefix: '/cabinet/company', rights: ['org.manage'], section: 'обзор компании' }],
   headerTitles: [['/cabinet/company/districts', 'Районы']],
 });

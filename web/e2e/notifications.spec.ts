@@ -191,8 +191,7 @@ test.describe('notifications', () => {
       data: { login: 'mechanic1@demo.velmo.test', company: 'demo', kind: 'plan', title: 'План ТО обновлен' },
     });
     expect(added.ok(), await added.text()).toBe(true);
-    // Opening the panel loads at once in both tabs.
-    await Promise.all([bell(page).click(), bell(second).click()]);
+    // Both tabs hear of it on the live channel at the same moment and load it.
     await expect(bell(page)).toHaveAccessibleName('Уведомления, непрочитанных: 4');
     await expect(bell(second)).toHaveAccessibleName('Уведомления, непрочитанных: 4');
     await expect.poll(played).toEqual(['/sounds/notification.wav']);

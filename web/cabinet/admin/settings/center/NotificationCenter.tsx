@@ -13,6 +13,7 @@ import {
   unlockSoundsOnFirstGesture,
   activePushAccount,
 } from '../../../../core/notifications';
+import { onResourceChanged } from '../../../../core/live';
 import { useStore } from '../../../../core/store/useStore';
 import { IconBell } from '../../../../core/ui';
 import { notificationsApi } from '../notificationsApi';
@@ -33,7 +34,12 @@ export default function NotificationCenter() {
   useEffect(() => {
     void feed.load();
     const timer = setInterval(() => void feed.load(), pollEveryMs);
-    return () => clearInterval(timer);
+    // The server also says when this person's notifications change: no need to wait for the poll.
+    const off = onResourceChanged('notifications', () => void feed.load());
+    return () => {
+      clearInterval(timer);
+      off();
+    };
   }, [feed]);
 
   useEffect(() => {

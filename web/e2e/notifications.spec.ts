@@ -137,7 +137,16 @@ test.describe('notifications', () => {
     await page.reload();
     await bell(page).click();
     await expect(rows).toHaveCount(4);
-    await expect(panel(page).getByRole('listitem', { name: kept })).toBeVisible();
+    await expect(panel(page).getByRole('listitem', { name: kept, exact: true })).toBeVisible();
+
+    // Deleting a row hands the focus to the row that takes its place.
+    const second = (await rows.nth(1).getAttribute('aria-label'))!;
+    const first = (await rows.first().getAttribute('aria-label'))!;
+    await panel(page)
+      .getByRole('button', { name: `Удалить уведомление: ${first}` })
+      .click();
+    await expect(rows).toHaveCount(3);
+    await expect(panel(page).getByRole('listitem', { name: second, exact: true })).toBeFocused();
   });
 
   test('a failed load shows its retry; a person without notifications sees the empty state', async ({

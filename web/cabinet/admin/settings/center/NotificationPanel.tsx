@@ -46,11 +46,16 @@ export function NotificationPanel({ feed, onClose }: { feed: NotificationFeed; o
   const hasRead = state.items.some((n) => n.isRead);
   const shown = view === 'unread' ? state.items.filter((n) => !n.isRead) : state.items;
 
+  const closeRef = useRef(onClose);
+  useEffect(() => {
+    closeRef.current = onClose;
+  });
+
   useEffect(() => {
     panel.current?.focus();
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== 'Escape' || escapeIsTaken(event.target)) return;
-      onClose();
+      closeRef.current();
     };
     document.addEventListener('keydown', onKey);
     const timer = setInterval(() => setNow(Date.now()), 30_000);
@@ -58,7 +63,7 @@ export function NotificationPanel({ feed, onClose }: { feed: NotificationFeed; o
       document.removeEventListener('keydown', onKey);
       clearInterval(timer);
     };
-  }, [onClose]);
+  }, []);
 
   /** After a row leaves, the focus goes to the row that took its place, else to the filter. */
   const removeAndRefocus = async (id: string) => {

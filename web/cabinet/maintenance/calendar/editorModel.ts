@@ -22,7 +22,9 @@ export const clockSteps: readonly string[] = Array.from({ length: 288 }, (_, i) 
   return `${String(Math.floor(minutes / 60)).padStart(2, '0')}:${String(minutes % 60).padStart(2, '0')}`;
 });
 
-const minutesOf = (time: string) => Number(time.slice(0, 2)) * 60 + Number(time.slice(3, 5));
+/** Minutes after midnight; NaN for anything but "HH:MM". */
+const minutesOf = (time: string) =>
+  /^([01]\d|2[0-3]):[0-5]\d$/.test(time) ? Number(time.slice(0, 2)) * 60 + Number(time.slice(3, 5)) : NaN;
 
 /** An end not after the start falls on the next day. */
 export const endsNextDay = (start: string, end: string) => minutesOf(end) <= minutesOf(start);

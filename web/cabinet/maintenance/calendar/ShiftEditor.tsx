@@ -176,7 +176,7 @@ export function ShiftEditor(props: ShiftEditorProps) {
         <Select
           label="Сотрудник"
           placeholder="Выберите сотрудника"
-          value={userId ?? undefined}
+          value={userId ?? ''}
           disabled={!manager}
           onValueChange={(value) => {
             setUserId(value);

@@ -372,8 +372,9 @@ test.describe('duty schedule', () => {
 
     await view.getByRole('button', { name: 'Изменить' }).click();
     await expect(editor(page, 'Смена')).toBeVisible();
-    await expect(heading(page)).toHaveText('Ноябрь 2026');
     await editor(page, 'Смена').getByRole('button', { name: 'Отмена' }).click();
+    await expect(heading(page)).toHaveText('Ноябрь 2026');
+    await expect(cell(page, '2026-11-03')).toHaveAttribute('aria-pressed', 'true');
 
     await page.goto(`${base}/cabinet/calendar/shift/?id=${shift.id}&date=2026-11-03`);
     await page.getByRole('button', { name: 'Удалить' }).click();

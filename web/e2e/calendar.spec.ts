@@ -27,10 +27,13 @@ test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('duty schedule', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  // Each test opens the cabinet and walks months and dialogs; on a busy machine that takes a while.
+  test.describe.configure({ timeout: 60_000 });
 
   let server: RunningServer;
   let base: string;
   const people = new Map<string, number>();
+  const tokens = new Map<string, string>();
 
   test.beforeAll(async ({ request }) => {
     server = await startLocalServer(['--test-control', '--clock', now]);
@@ -64,11 +67,13 @@ test.describe('duty schedule', () => {
     data?: unknown,
     headers: Record<string, string> = {},
   ) {
-    const { access_token } = await signInThroughApi(request, base, login);
+    // One sign-in per person: each costs a password hash, and the server's clock stands still.
+    let token = tokens.get(login);
+    if (!token) tokens.set(login, (token = (await signInThroughApi(request, base, login)).access_token));
     return request.fetch(`${base}/api/v1${path}`, {
       method,
       data,
-      headers: { Authorization: `Bearer ${access_token}`, ...headers },
+      headers: { Authorization: `Bearer ${token}`, ...headers },
     });
   }
 

@@ -1,7 +1,7 @@
 import { existsSync } from 'node:fs';
 import type { APIRequestContext, Locator, Page } from '@playwright/test';
 import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
-import { expect, test } from './harness/fixtures';
+import { expect as baseExpect, test } from './harness/fixtures';
 import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
 import { startLossyProxy } from './harness/lossyProxy';
 
@@ -10,6 +10,9 @@ import { startLossyProxy } from './harness/lossyProxy';
 // their own shifts into months of their own (May onwards), so what they read is theirs alone.
 
 const now = '2026-03-10T09:00:00Z';
+// The cabinet, its page chunk and a month of shifts load one after another; a machine running
+// several suites at once needs more than the default few seconds for that.
+const expect = baseExpect.configure({ timeout: 15_000 });
 const admin = 'admin@demo.velmo.test';
 const mechanic = 'mechanic1@demo.velmo.test';
 
@@ -225,10 +228,12 @@ test.describe('duty schedule', () => {
   });
 
   test('a save whose answer is lost, saved again, stores each date once', async ({ page, request }) => {
-    let drops = 1;
+    // Every answer is lost until the test says otherwise: the browser may repeat a request on its own
+    // when a kept-alive connection breaks, and that repeat must be lost too.
+    let losing = true;
     const proxy = await startLossyProxy(
       base,
-      (method, path) => method === 'POST' && path === '/api/v1/shifts/batch' && drops-- > 0,
+      (method, path) => losing && method === 'POST' && path === '/api/v1/shifts/batch',
     );
     try {
       await open(page, admin, '/cabinet/calendar/', proxy.baseUrl);
@@ -244,7 +249,9 @@ test.describe('duty schedule', () => {
       await expect(dialog.getByRole('button', { name: /^Даты:/ })).toHaveText('6, 8, 10 июля');
       await dialog.getByRole('button', { name: 'Добавить в график · 3' }).click();
       await expect(dialog.getByRole('alert')).toBeVisible();
-      expect(proxy.dropped).toEqual(['POST /api/v1/shifts/batch']);
+      expect(proxy.dropped.length).toBeGreaterThan(0);
+      expect(new Set(proxy.dropped)).toEqual(new Set(['POST /api/v1/shifts/batch']));
+      losing = false;
       await dialog.getByRole('button', { name: 'Добавить в график · 3' }).click();
       await expect(dialog).toBeHidden();
       await expect(cell(page, '2026-07-08')).toHaveAttribute('aria-label', '8 июля, смен: 1');

@@ -60,7 +60,8 @@ struct RecordsTest : ::testing::Test {
         std::vector<std::string> out;
         for (const auto& w : visit["works"]) {
             const std::string id = w["assetId"];
-            if (!w["done"].get<bool>() && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+            if (!w["done"].get<bool>() && std::find(out.begin(), out.end(), id) == out.end())
+                out.push_back(id);
         }
         return out;
     }
@@ -78,7 +79,8 @@ TEST_F(RecordsTest, AVisitClosesItsLiftsOnceAndSkipsALiftWithoutWork) {
     const auto regime = get("/maintenance/regime", admin)["assets"];
     const auto visit = pick(visits("2026-03", petrov), [&](const json& v) {
         return open_lifts(v).size() >= 2 && !pick(regime, [&](const json& a) {
-                                                 return a["objectId"] == v["objectId"] && a["anchorDate"].is_null();
+                                                 return a["objectId"] == v["objectId"] &&
+                                                        a["anchorDate"].is_null();
                                              }).is_null();
     });
     ASSERT_FALSE(visit.is_null());
@@ -90,8 +92,9 @@ TEST_F(RecordsTest, AVisitClosesItsLiftsOnceAndSkipsALiftWithoutWork) {
     const json body = {{"objectId", object},
                        {"period", "2026-03"},
                        {"date", "2026-03-10"},
-                       {"lifts", {lift_entry(lifts[0]), lift_entry(lifts[1], true, "Скрип дверей кабины"),
-                                  lift_entry(idle["assetId"])}},
+                       {"lifts",
+                        {lift_entry(lifts[0]), lift_entry(lifts[1], true, "Скрип дверей кабины"),
+                         lift_entry(idle["assetId"])}},
                        {"report", "Смазаны направляющие"},
                        {"idempotencyKey", "5d0c7a52-8f41-4c55-9a6e-0b7d2f3e1a01"}};
     const auto first = send("POST", "/maintenance/visits/complete", body, petrov);
@@ -119,7 +122,8 @@ TEST_F(RecordsTest, AVisitClosesItsLiftsOnceAndSkipsALiftWithoutWork) {
     for (const auto& w : pick(visits("2026-03", petrov), [&](const json& v) {
              return v["date"] == visit["date"] && v["objectId"] == object;
          })["works"]) {
-        if (w["assetId"] == lifts[0] || w["assetId"] == lifts[1]) EXPECT_TRUE(w["done"].get<bool>()) << w.dump();
+        if (w["assetId"] == lifts[0] || w["assetId"] == lifts[1])
+            EXPECT_TRUE(w["done"].get<bool>()) << w.dump();
     }
 
     // The answer was lost: the same body under the same key gets the same answer and writes nothing.
@@ -147,8 +151,12 @@ TEST_F(RecordsTest, AVisitOfTwoMonthsIsClosedOneMonthAtATime) {
     const auto lifts = open_lifts(carried);
     json list = json::array();
     for (const auto& id : lifts) list.push_back(lift_entry(id));
-    const json body = {{"objectId", carried["objectId"]}, {"period", "2026-02"}, {"date", "2026-03-10"},
-                       {"lifts", list},                   {"report", nullptr},  {"idempotencyKey", "feb-1"}};
+    const json body = {{"objectId", carried["objectId"]},
+                       {"period", "2026-02"},
+                       {"date", "2026-03-10"},
+                       {"lifts", list},
+                       {"report", nullptr},
+                       {"idempotencyKey", "feb-1"}};
     const auto feb = send("POST", "/maintenance/visits/complete", body, petrov);
     ASSERT_EQ(feb.status, 200) << feb.body;
     EXPECT_TRUE(feb.json()["skipped"].empty());
@@ -160,9 +168,10 @@ TEST_F(RecordsTest, AVisitOfTwoMonthsIsClosedOneMonthAtATime) {
     const auto res = send("POST", "/maintenance/visits/complete", march, petrov);
     ASSERT_EQ(res.status, 200) << res.body;
     for (const auto& r : res.json()["records"]) EXPECT_EQ(r["period"], "2026-03");
-    EXPECT_TRUE(pick(visits("2026-02", petrov), [&](const json& v) {
-                    return v["date"] == carried["date"] && v["objectId"] == carried["objectId"];
-                })["works"][0]["done"]
+    EXPECT_TRUE(pick(visits("2026-02", petrov),
+                     [&](const json& v) {
+                         return v["date"] == carried["date"] && v["objectId"] == carried["objectId"];
+                     })["works"][0]["done"]
                     .get<bool>());
 }
 
@@ -183,25 +192,26 @@ TEST_F(RecordsTest, VisitCompletionRefusals) {
         const char* phrase;
     };
     const Case cases[] = {
-        {"defects without text", body(mine["objectId"], lift_entry(lift, true, "замечаний нет")), &petrov, 422,
-         "describe the defects"},
+        {"defects without text", body(mine["objectId"], lift_entry(lift, true, "замечаний нет")), &petrov,
+         422, "describe the defects"},
         {"lift of another house", body(theirs["objectId"], lift_entry(lift)), &admin, 400,
          "must belong to the object"},
         {"someone else's visit", body(theirs["objectId"], lift_entry(open_lifts(theirs)[0])), &petrov, 403,
          "own visit only"},
         {"no completion right", body(mine["objectId"], lift_entry(lift)), &dispatcher, 403, ""},
         {"another company", body(mine["objectId"], lift_entry(lift)), &other, 404, "unknown object"},
-        {"no lifts", json{{"objectId", mine["objectId"]}, {"period", "2026-03"}, {"lifts", json::array()}}, &petrov,
-         400, "invalid lifts"},
+        {"no lifts", json{{"objectId", mine["objectId"]}, {"period", "2026-03"}, {"lifts", json::array()}},
+         &petrov, 400, "invalid lifts"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         refused(send("POST", "/maintenance/visits/complete", c.body, *c.who), c.status, c.phrase);
     }
     // Nothing of the refused requests was written.
-    EXPECT_FALSE(pick(visits("2026-03", petrov), [&](const json& v) {
-                     return v["date"] == mine["date"] && v["objectId"] == mine["objectId"];
-                 })["works"][0]["done"]
+    EXPECT_FALSE(pick(visits("2026-03", petrov),
+                      [&](const json& v) {
+                          return v["date"] == mine["date"] && v["objectId"] == mine["objectId"];
+                      })["works"][0]["done"]
                      .get<bool>());
 }
 
@@ -236,15 +246,17 @@ TEST_F(RecordsTest, APlannedWorkCompletesOnceAndALostAnswerIsReplayed) {
     EXPECT_EQ(get("/maintenance/" + record["id"].get<std::string>(), petrov)["id"], record["id"]);
 
     // Someone else's work; a lift without work this month; an unknown kind.
-    const auto theirs = pick(get("/maintenance/schedule?period=2026-03&produces=maintenance", admin)["occurrences"],
-                             [&](const json& o) {
-                                 return o["done"] == false && o["mechanicId"] == std::to_string(orlov.user_id);
-                             });
+    const auto theirs =
+        pick(get("/maintenance/schedule?period=2026-03&produces=maintenance", admin)["occurrences"],
+             [&](const json& o) {
+                 return o["done"] == false && o["mechanicId"] == std::to_string(orlov.user_id);
+             });
     ASSERT_FALSE(theirs.is_null());
     auto other_body = body;
     other_body["assetId"] = theirs["assetId"];
     refused(send("POST", "/maintenance/schedule/complete", other_body, petrov), 403, "own visit only");
-    const auto idle = pick(get("/maintenance/regime", admin)["assets"], [](const json& a) { return a["anchorDate"].is_null(); });
+    const auto idle = pick(get("/maintenance/regime", admin)["assets"],
+                           [](const json& a) { return a["anchorDate"].is_null(); });
     other_body["assetId"] = idle["assetId"];
     refused(send("POST", "/maintenance/schedule/complete", other_body, admin), 422, "no occurrence");
     other_body["produces"] = "repair";
@@ -272,10 +284,17 @@ TEST_F(RecordsTest, PatchKeepsClosedRowsAsTheyAre) {
         {"report on a completed row", &completed, {{"report", "Дописано"}}, 409, "already closed"},
         {"media on a completed row", &completed, {{"reportMediaUrls", json::array()}}, 409, "already closed"},
         {"back to planned", &completed, {{"status", "planned"}}, 409, "cannot return to planned"},
-        {"edit of a completed row", &completed, {{"description", "Исправлено"}}, 409, "only a planned record"},
+        {"edit of a completed row",
+         &completed,
+         {{"description", "Исправлено"}},
+         409,
+         "only a planned record"},
         {"report on a voided row", &voided, {{"report", "Дописано"}}, 409, "voided"},
         {"unknown status", &planned, {{"status", "done"}}, 400, "invalid status"},
-        {"stale row", &planned, {{"report", "x"}, {"expectedUpdatedAt", "2000-01-01T00:00:00.000Z"}}, 409,
+        {"stale row",
+         &planned,
+         {{"report", "x"}, {"expectedUpdatedAt", "2000-01-01T00:00:00.000Z"}},
+         409,
          "record has changed"},
         {"unknown lift", &planned, {{"liftId", "no-such-lift"}}, 404, "unknown asset"},
     };
@@ -289,7 +308,8 @@ TEST_F(RecordsTest, PatchKeepsClosedRowsAsTheyAre) {
     refused(send("PATCH", path(planned), {{"workType", "ТО-3"}}, petrov), 403, "forbidden");
     EXPECT_EQ(send("PATCH", path(planned), {{"report", "x"}}, orlov).status, 404);
     // Edits of a planned row by a holder of update.any; then its performer reports and completes it.
-    const auto edited = send("PATCH", path(planned), {{"description", "Проверить ловители"}, {"date", "2026-03-12"}}, admin);
+    const auto edited =
+        send("PATCH", path(planned), {{"description", "Проверить ловители"}, {"date", "2026-03-12"}}, admin);
     ASSERT_EQ(edited.status, 200) << edited.body;
     EXPECT_EQ(edited.json()["description"], "Проверить ловители");
     EXPECT_EQ(edited.json()["date"], "2026-03-12");
@@ -297,7 +317,8 @@ TEST_F(RecordsTest, PatchKeepsClosedRowsAsTheyAre) {
     const auto saved = send("PATCH", path(planned), {{"report", "Частично: ждем запчасть"}}, petrov);
     ASSERT_EQ(saved.status, 200) << saved.body;
     EXPECT_EQ(saved.json()["status"], "planned");
-    const auto done = send("PATCH", path(planned), {{"report", "Ловители проверены"}, {"status", "completed"}}, petrov);
+    const auto done =
+        send("PATCH", path(planned), {{"report", "Ловители проверены"}, {"status", "completed"}}, petrov);
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_EQ(done.json()["status"], "completed");
     EXPECT_EQ(done.json()["report"], "Ловители проверены");
@@ -315,7 +336,8 @@ TEST_F(RecordsTest, AMechanicSeesOnlyOwnRecordsAndVisitsWhateverTheQuery) {
     ASSERT_FALSE(mine.empty());
     EXPECT_LT(mine.size(), everyone.size());
     for (const auto& r : mine) EXPECT_EQ(r["performerId"], petrov.user_id) << r.dump();
-    for (const auto& r : records("lift_id=" + theirs["liftId"].get<std::string>() + "&includeVoided=1", petrov))
+    for (const auto& r :
+         records("lift_id=" + theirs["liftId"].get<std::string>() + "&includeVoided=1", petrov))
         EXPECT_EQ(r["performerId"], petrov.user_id) << r.dump();
     get("/maintenance/" + theirs["id"].get<std::string>(), petrov, 404);
     for (const auto& v : visits("2026-03", petrov, "&mechanicId=" + std::to_string(orlov.user_id)))
@@ -358,7 +380,8 @@ TEST_F(RecordsTest, TheOwnSignatureIsAPngKeptPerPerson) {
     ASSERT_EQ(saved.status, 200) << saved.body;
     EXPECT_EQ(get("/users/me/signature", petrov)["signaturePng"], base64);
     EXPECT_TRUE(get("/users/me/signature", orlov)["signaturePng"].is_null());
-    refused(send("PUT", "/users/me/signature", {{"signaturePng", "R0lGODlhAQABAAAAACw="}}, petrov), 400, "not a PNG");
+    refused(send("PUT", "/users/me/signature", {{"signaturePng", "R0lGODlhAQABAAAAACw="}}, petrov), 400,
+            "not a PNG");
     refused(send("PUT", "/users/me/signature", {{"signaturePng", "не base64"}}, petrov), 400, "not a PNG");
     EXPECT_EQ(send("DELETE", "/users/me/signature", json::object(), petrov).status, 204);
     EXPECT_TRUE(get("/users/me/signature", petrov)["signaturePng"].is_null());

@@ -1,6 +1,7 @@
+#include "inspections/completion.h"
+
 #include "common/crypto.h"
 #include "http/json.h"
-#include "inspections/completion.h"
 #include "maintenance/cycle.h"
 #include "maintenance/errors.h"
 #include "maintenance/plan.h"

@@ -36,7 +36,8 @@ void add_read_routes(http::Router& router, Services& services) {
         const auto& who = call.who();
         objects::require_any(services, who, {"maintenance.view", "maintenance.plan"});
         const auto query = call.query();
-        std::string sql = std::string("SELECT ") + kColumns + " FROM maintenance_records WHERE company_id = ?";
+        std::string sql =
+            std::string("SELECT ") + kColumns + " FROM maintenance_records WHERE company_id = ?";
         std::vector<store::Value> params{who.company_id};
         const auto month = value(query, "month");
         auto lift = value(query, "lift_id");

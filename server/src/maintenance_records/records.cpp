@@ -104,8 +104,9 @@ void complete_record(store::Database& db, const std::string& company_id, const s
                      const Report& report, std::int64_t user_id) {
     const auto now = now_iso();
     if (report.text) {
-        db.execute("UPDATE maintenance_records SET report = ? WHERE company_id = ? AND id = ?",
-                   {report.text->empty() ? store::Value(nullptr) : store::Value(*report.text), company_id, id});
+        db.execute(
+            "UPDATE maintenance_records SET report = ? WHERE company_id = ? AND id = ?",
+            {report.text->empty() ? store::Value(nullptr) : store::Value(*report.text), company_id, id});
     }
     if (report.media) {
         db.execute("UPDATE maintenance_records SET report_media = ? WHERE company_id = ? AND id = ?",
@@ -131,7 +132,8 @@ Report read_report(Services& services, const http::Caller& who, const json& body
             throw maintenance::invalid("reportMediaUrls", "must be a list of up to 50 file keys");
         std::vector<std::string> keys;
         for (const auto& item : *it) {
-            if (!item.is_string()) throw maintenance::invalid("reportMediaUrls", "must be a list of file keys");
+            if (!item.is_string())
+                throw maintenance::invalid("reportMediaUrls", "must be a list of file keys");
             const auto key = files::FileStore::key_from_reference(item.get_ref<const std::string&>());
             if (key.empty() || !services.files.find(who.company_id, key)) {
                 throw refusal(400, "unknown_file", "unknown file", "Файл не найден. Загрузите его снова.");

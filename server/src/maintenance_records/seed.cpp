@@ -42,22 +42,28 @@ std::map<VisitKey, std::vector<const Work*>> visits_of(const MonthPlan& plan, st
 class Seeder {
   public:
     Seeder(store::Database& db, files::FileStore& files, std::int64_t mechanic1, std::int64_t mechanic2)
-        : db_(db), files_(files), zone_(company_zone(db, kCompany)), mechanic1_(mechanic1), mechanic2_(mechanic2) {}
+        : db_(db),
+          files_(files),
+          zone_(company_zone(db, kCompany)),
+          mechanic1_(mechanic1),
+          mechanic2_(mechanic2) {}
 
     static constexpr const char* kCompany = "demo";
 
     // `hour` o'clock local time of a date, as an instant.
     std::string at(const std::string& date, int hour) const {
-        return iso_instant(*parse_iso_instant(day_bounds(zone_, date).start) + std::int64_t{hour} * 3600 * 1000);
+        return iso_instant(*parse_iso_instant(day_bounds(zone_, date).start) +
+                           std::int64_t{hour} * 3600 * 1000);
     }
 
     std::string photo(int n) {
         static const std::uint32_t colours[][2] = {{0x44617b, 0xd5dee8}, {0x6b5a3a, 0xeadfc8}};
         while (static_cast<int>(photos_.size()) <= n) {
             const auto& colour = colours[photos_.size() % 2];
-            photos_.push_back(files_.save(kCompany, mechanic1_, "maintenance",
-                                          "to-photo-" + std::to_string(photos_.size() + 1) + ".png", "image/png",
-                                          tickets::gradient_png(480, 320, colour[0], colour[1]))
+            photos_.push_back(files_
+                                  .save(kCompany, mechanic1_, "maintenance",
+                                        "to-photo-" + std::to_string(photos_.size() + 1) + ".png",
+                                        "image/png", tickets::gradient_png(480, 320, colour[0], colour[1]))
                                   .key);
         }
         return photos_[n];
@@ -80,7 +86,8 @@ class Seeder {
         insert_record(db_, kCompany, row, performer);
         const auto signed_at = at(row.date, hour);
         db_.execute(
-            "UPDATE maintenance_records SET status = 'completed', report = ?, report_media = ?, signed_at = ?, "
+            "UPDATE maintenance_records SET status = 'completed', report = ?, report_media = ?, signed_at = "
+            "?, "
             "created_at = ?, updated_at = ? WHERE company_id = ? AND id = ?",
             {report ? store::Value(*report) : store::Value(nullptr), nlohmann::json(media).dump(), signed_at,
              at(row.date, 8), signed_at, kCompany, row.id});
@@ -91,7 +98,8 @@ class Seeder {
     void inspect(const MonthPlan& plan, const Work& work, std::int64_t performer, int hour,
                  const std::string& record_id) {
         const auto live = db_.query(
-            "SELECT id, status FROM inspections WHERE company_id = ? AND lift_id = ? AND period = ? AND status != "
+            "SELECT id, status FROM inspections WHERE company_id = ? AND lift_id = ? AND period = ? AND "
+            "status != "
             "'void' ORDER BY status = 'planned' DESC",
             {kCompany, work.lift->id, plan.period()});
         if (!live.empty() && live.front().text(1) == "done") return;
@@ -102,12 +110,13 @@ class Seeder {
             const auto lift = inspections::lift_snapshot(db_, kCompany, work.lift->id, true);
             if (!lift) return;
             id = inspections::insert_row(
-                db_, kCompany, {new_uuid(), *lift, maintenance::date_text(work.day), true, "planned", performer, {}},
+                db_, kCompany,
+                {new_uuid(), *lift, maintenance::date_text(work.day), true, "planned", performer, {}},
                 performer);
         }
         const auto date = maintenance::date_text(work.day);
-        inspections::close_row(db_, kCompany, id, {"Замечаний нет", false, {}, at(date, hour), record_id}, performer,
-                               inspections::user_name(db_, performer));
+        inspections::close_row(db_, kCompany, id, {"Замечаний нет", false, {}, at(date, hour), record_id},
+                               performer, inspections::user_name(db_, performer));
     }
 
     // Closes every work of a visit; the report and photos go to the first lift of mechanic1's visits.
@@ -134,10 +143,13 @@ class Seeder {
     void move(const MonthPlan& plan, const std::vector<const Work*>& works, std::int64_t day) {
         for (const auto* work : works) {
             db_.execute(
-                "INSERT INTO maintenance_works (company_id, lift_id, period, produces, date, shifted, updated_at) "
-                "VALUES (?, ?, ?, ?, ?, 1, ?) ON CONFLICT (company_id, period, lift_id, produces) DO UPDATE SET "
+                "INSERT INTO maintenance_works (company_id, lift_id, period, produces, date, shifted, "
+                "updated_at) "
+                "VALUES (?, ?, ?, ?, ?, 1, ?) ON CONFLICT (company_id, period, lift_id, produces) DO UPDATE "
+                "SET "
                 "date = excluded.date, shifted = 1, updated_at = excluded.updated_at",
-                {kCompany, work->lift->id, plan.period(), work->produces, maintenance::date_text(day), now_iso()});
+                {kCompany, work->lift->id, plan.period(), work->produces, maintenance::date_text(day),
+                 now_iso()});
         }
     }
 
@@ -202,12 +214,21 @@ void seed_demo(store::Database& db, files::FileStore& files) {
 
     // A row written twice by hand and voided as a duplicate.
     if (const auto original = db.query_one(
-            "SELECT lift_id, lift_name, object_id, work_type, date, period, performer_id FROM maintenance_records "
+            "SELECT lift_id, lift_name, object_id, work_type, date, period, performer_id FROM "
+            "maintenance_records "
             "WHERE company_id = ? AND period = ? AND performer_id = ? ORDER BY date DESC LIMIT 1",
             {company, maintenance::period_text(month - 1), *mechanic1})) {
-        NewRecord row{new_uuid(),          original->text(0), original->text(1), original->text(2),
-                      original->text(3),   std::nullopt,      original->text(4), original->text(5),
-                      "completed",         original->integer(6), std::string("Повторная запись"),
+        NewRecord row{new_uuid(),
+                      original->text(0),
+                      original->text(1),
+                      original->text(2),
+                      original->text(3),
+                      std::nullopt,
+                      original->text(4),
+                      original->text(5),
+                      "completed",
+                      original->integer(6),
+                      std::string("Повторная запись"),
                       inspections::user_name(db, *mechanic1)};
         insert_record(db, company, row, *mechanic1);
         db.execute(
@@ -224,9 +245,11 @@ void seed_demo(store::Database& db, files::FileStore& files) {
             if (!journaled(works) || std::get<2>(key) != *mechanic1) continue;
             const auto* work = works.front();
             if (work->produces != "maintenance") continue;
-            const auto id = seed.complete(plan, *work, *mechanic1, 12, std::string("Выполнено по регламенту"), {});
+            const auto id =
+                seed.complete(plan, *work, *mechanic1, 12, std::string("Выполнено по регламенту"), {});
             db.execute(
-                "UPDATE maintenance_records SET paper_number = ?, transcribed_at = ? WHERE company_id = ? AND id = ?",
+                "UPDATE maintenance_records SET paper_number = ?, transcribed_at = ? WHERE company_id = ? "
+                "AND id = ?",
                 {std::string("27"), now_iso(), company, id});
             break;
         }
@@ -264,8 +287,8 @@ void seed_demo(store::Database& db, files::FileStore& files) {
         }
         const std::size_t wanted = overdue ? 2 : 3;
         std::size_t moved = 0;
-        for (auto it = ahead.rbegin(); it != ahead.rend() && past.size() + moved < wanted && moved < free_days.size();
-             ++it) {
+        for (auto it = ahead.rbegin();
+             it != ahead.rend() && past.size() + moved < wanted && moved < free_days.size(); ++it) {
             if ((*it).front()->day == today) continue;
             seed.move(plan, *it, free_days[moved++]);
         }
@@ -316,10 +339,11 @@ void seed_demo(store::Database& db, files::FileStore& files) {
             // The same kind of work on that lift the last time it fell due: "previous maintenance".
             for (int m = month - 4; m >= month - 12; --m) {
                 MonthPlan older(db, company, m);
-                const auto same = std::find_if(older.works().begin(), older.works().end(), [&](const Work& w) {
-                    return w.lift->id == work->lift->id && w.produces == "maintenance" &&
-                           std::string_view(w.kind.slug) == work->kind.slug;
-                });
+                const auto same =
+                    std::find_if(older.works().begin(), older.works().end(), [&](const Work& w) {
+                        return w.lift->id == work->lift->id && w.produces == "maintenance" &&
+                               std::string_view(w.kind.slug) == work->kind.slug;
+                    });
                 if (same == older.works().end()) continue;
                 seed.complete(older, *same, *mechanic1, 11, std::string(kReports[0]), {});
                 break;

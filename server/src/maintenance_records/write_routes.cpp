@@ -40,14 +40,17 @@ Edit read_edit(Services& services, const http::Caller& who, const json& body, co
     Edit edit;
     if (const auto lift = optional_text(body, "liftId", 100)) {
         const auto found = services.db.query_one(
-            "SELECT l.id, l.object_id, l.location, l.model_name FROM lifts l WHERE l.company_id = ? AND l.id = ?",
+            "SELECT l.id, l.object_id, l.location, l.model_name FROM lifts l WHERE l.company_id = ? AND l.id "
+            "= ?",
             {who.company_id, *lift});
         if (!found) throw maintenance::reason_error(maintenance::ReasonCode::UnknownAsset);
         edit.lift_id = *lift;
         edit.object_id = found->text(1);
         const auto location = found->optional_text(2);
         const auto model = found->optional_text(3);
-        edit.lift_name = location && !location->empty() ? *location : model && !model->empty() ? *model : "Лифт";
+        edit.lift_name = location && !location->empty() ? *location
+                         : model && !model->empty()     ? *model
+                                                        : "Лифт";
     }
     if (const auto name = optional_text(body, "liftName", 300); name && !name->empty()) edit.lift_name = name;
     if (const auto type = optional_text(body, "workType", 100)) {
@@ -176,7 +179,8 @@ void add_write_routes(http::Router& router, Services& services) {
         if (status == "completed") {
             complete_record(services.db, who.company_id, id, report, who.user_id);
         } else {
-            if (report.text) set("report", report.text->empty() ? store::Value(nullptr) : store::Value(*report.text));
+            if (report.text)
+                set("report", report.text->empty() ? store::Value(nullptr) : store::Value(*report.text));
             if (report.media) set("report_media", json(*report.media).dump());
         }
         const auto after = *find(services.db, who.company_id, id);

@@ -72,7 +72,9 @@ std::vector<std::string> split_ids(const std::string& text) {
 }
 
 http::ApiError invalid(const std::string& field, const std::string& reason) {
-    return {400, "request/invalid_field", "Проверьте введенные данные",
+    return {400,
+            "request/invalid_field",
+            "Проверьте введенные данные",
             {{"field", field}, {"error", "invalid " + field + ": " + reason}}};
 }
 
@@ -81,7 +83,8 @@ void add_routes(http::Router& router, Services& services) {
         const auto& who = call.who();
         objects::require_any(services, who, {"warehouse.view"});
         const auto query = call.query();
-        std::string sql = "SELECT id, name, unit, sku, quantity, created_at FROM warehouse_items WHERE company_id = ?";
+        std::string sql =
+            "SELECT id, name, unit, sku, quantity, created_at FROM warehouse_items WHERE company_id = ?";
         std::vector<store::Value> params{who.company_id};
         if (const auto it = query.find("ids"); it != query.end() && !it->second.empty()) {
             const auto ids = split_ids(it->second);
@@ -114,9 +117,9 @@ void add_routes(http::Router& router, Services& services) {
             "SELECT id, type, item_id, quantity, maintenance_record_id, ticket_id, note, created_by, "
             "created_by_name, created_at FROM warehouse_transactions WHERE company_id = ?";
         std::vector<store::Value> params{who.company_id};
-        for (const auto& [field, column] : {std::pair{"maintenanceRecordId", "maintenance_record_id"},
-                                            std::pair{"ticketId", "ticket_id"}, std::pair{"itemId", "item_id"},
-                                            std::pair{"type", "type"}}) {
+        for (const auto& [field, column] :
+             {std::pair{"maintenanceRecordId", "maintenance_record_id"}, std::pair{"ticketId", "ticket_id"},
+              std::pair{"itemId", "item_id"}, std::pair{"type", "type"}}) {
             if (const auto it = query.find(field); it != query.end() && !it->second.empty()) {
                 sql += std::string(" AND ") + column + " = ?";
                 params.push_back(it->second);
@@ -171,25 +174,30 @@ void seed_demo(const app::SeedContext& seed) {
     for (const auto& item : items) {
         ids.push_back(new_uuid());
         db.execute(
-            "INSERT INTO warehouse_items (id, company_id, name, unit, sku, quantity, created_at) VALUES (?, ?, ?, ?, "
+            "INSERT INTO warehouse_items (id, company_id, name, unit, sku, quantity, created_at) VALUES (?, "
+            "?, ?, ?, "
             "?, ?, ?)",
-            {ids.back(), company, std::string(item.name), std::string(item.unit), std::string(item.sku), item.stock,
-             now});
+            {ids.back(), company, std::string(item.name), std::string(item.unit), std::string(item.sku),
+             item.stock, now});
         db.execute(
-            "INSERT INTO warehouse_transactions (id, company_id, item_id, type, quantity, note, created_at) VALUES "
+            "INSERT INTO warehouse_transactions (id, company_id, item_id, type, quantity, note, created_at) "
+            "VALUES "
             "(?, ?, ?, 'receipt', ?, ?, ?)",
             {new_uuid(), company, ids.back(), item.stock, std::string("Начальный остаток"), now});
     }
     const auto record = db.query_one(
-        "SELECT r.id, r.performer_id, r.performer_name, r.signed_at FROM maintenance_records r JOIN users u ON "
+        "SELECT r.id, r.performer_id, r.performer_name, r.signed_at FROM maintenance_records r JOIN users u "
+        "ON "
         "u.id = r.performer_id WHERE r.company_id = ? AND r.status = 'completed' AND u.email = ? ORDER BY "
         "r.signed_at DESC LIMIT 1",
         {company, std::string("mechanic1@demo.velmo.test")});
     if (record) {
         for (const auto& [index, amount] : {std::pair{0, 1.5}, std::pair{1, 2.0}}) {
             db.execute(
-                "INSERT INTO warehouse_transactions (id, company_id, item_id, type, quantity, maintenance_record_id, "
-                "note, created_by, created_by_name, created_at) VALUES (?, ?, ?, 'writeoff', ?, ?, ?, ?, ?, ?)",
+                "INSERT INTO warehouse_transactions (id, company_id, item_id, type, quantity, "
+                "maintenance_record_id, "
+                "note, created_by, created_by_name, created_at) VALUES (?, ?, ?, 'writeoff', ?, ?, ?, ?, ?, "
+                "?)",
                 {new_uuid(), company, ids[index], amount, record->text(0), std::string("Списано на ТО"),
                  record->integer(1), record->text(2), record->text(3)});
             db.execute("UPDATE warehouse_items SET quantity = quantity - ? WHERE company_id = ? AND id = ?",

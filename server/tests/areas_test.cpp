@@ -148,6 +148,8 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
         "shifts",
         "maintenance",
         "inspections",
+        "maintenance_records",
+        "warehouse",
         "tickets",
         "team",
         "registration",

@@ -1,6 +1,6 @@
 // The maintenance records' calls: reading records, closing a visit, completing a planned work, saving
 // a record, and the warehouse rows written off for a record.
-import { api, apiRequest, idempotencyHeaders } from '../../../core/api';
+import { api, apiRequest, idempotencyHeaders, NetError } from '../../../core/api';
 import type { MaintenanceRecord } from './planRecords';
 
 export interface RecordsQuery {
@@ -74,6 +74,20 @@ export const maintenanceRecordsApi = {
       id: String(record.id),
       liftId: String(record.liftId),
     }));
+  },
+  /** One stored record by id; null when the server has none the caller may see. */
+  async byId(id: string, signal?: AbortSignal): Promise<MaintenanceRecord | null> {
+    try {
+      const record = await api.get<MaintenanceRecord>(
+        `/maintenance/${encodeURIComponent(id)}`,
+        undefined,
+        signal,
+      );
+      return record ? { ...record, id: String(record.id), liftId: String(record.liftId) } : null;
+    } catch (failure) {
+      if (failure instanceof NetError && failure.status === 404) return null;
+      throw failure;
+    }
   },
   /** Closes a visit's lifts of one plan month; the key in the body replays the first answer. */
   completeVisit: (body: object, idempotencyKey: string) =>

@@ -66,5 +66,11 @@ export async function findRecord(
       return { record, liftRecords, objectId: record.objectId ?? null };
     }
   }
-  return null;
+  // A link with the id alone.
+  const record = await maintenanceRecordsApi.byId(id, signal);
+  if (!record) return null;
+  const liftRecords = await maintenanceRecordsApi
+    .list({ liftId: record.liftId, includeVoided: true }, signal)
+    .catch(() => [record]);
+  return { record, liftRecords, objectId: record.objectId ?? null };
 }

@@ -1,0 +1,291 @@
+import { existsSync } from 'node:fs';
+import type { APIRequestContext, Page } from '@playwright/test';
+import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { expect, test } from './harness/fixtures';
+import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { startLossyProxy } from './harness/lossyProxy';
+
+// The technician's workspace against its own local Service API, its clock (and the browser's) on
+// Tuesday 10 March 2026, a working day of the demo plan. The tests close visits in order, each a
+// different one, so the later ones still find their visits open.
+
+test.describe.configure({ mode: 'serial' });
+
+const now = '2026-03-10T09:00:00Z';
+const admin = 'admin@demo.velmo.test';
+const mechanic = 'mechanic1@demo.velmo.test';
+const dispatcher = 'dispatcher@demo.velmo.test';
+
+interface VisitWork {
+  assetId: string;
+  produces: string;
+  period: string;
+  done: boolean;
+}
+interface Visit {
+  date: string;
+  objectId: string;
+  objectTitle: string;
+  mechanicName: string | null;
+  works: VisitWork[];
+}
+interface MaintenanceRow {
+  id: string;
+  liftId: string;
+  period: string;
+  status: string;
+}
+interface InspectionRow {
+  id: string;
+  liftId: string;
+  status: string;
+  maintenanceId: string | null;
+}
+
+test.describe('technician workspace', () => {
+  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+
+  let server: RunningServer;
+  let base: string;
+
+  test.beforeAll(async () => {
+    server = await startLocalServer(['--test-control', '--clock', now]);
+    base = server.baseUrl;
+  });
+
+  test.afterAll(async () => {
+    await server?.stop();
+  });
+
+  async function api<T>(request: APIRequestContext, path: string): Promise<T> {
+    const { access_token } = await signInThroughApi(request, base, admin);
+    const response = await request.get(`${base}/api/v1${path}`, {
+      headers: { Authorization: `Bearer ${access_token}` },
+    });
+    expect(response.ok(), await response.text()).toBe(true);
+    return (await response.json()) as T;
+  }
+
+  const visitsOf = async (request: APIRequestContext, period: string) =>
+    (await api<{ visits: Visit[] }>(request, `/maintenance/visits?period=${period}`)).visits;
+
+  /** An open visit of mechanic1 in March with at least `lifts` lifts, none of them done, after `after`. */
+  async function openVisit(request: APIRequestContext, after: string, lifts = 2): Promise<Visit> {
+    const visits = await visitsOf(request, '2026-03');
+    const found = visits.find(
+      (v) =>
+        v.mechanicName === 'Сергей Петров' &&
+        v.date > after &&
+        v.works.every((w) => !w.done) &&
+        new Set(v.works.map((w) => w.assetId)).size >= lifts,
+    );
+    expect(found, `an open visit after ${after}`).toBeTruthy();
+    return found!;
+  }
+
+  async function open(page: Page, login: string, path: string, origin = base) {
+    await page.clock.setFixedTime(new Date(now));
+    await signInToCabinet(page, origin, login);
+    await page.goto(`${origin}${path}`);
+  }
+
+  const toast = (page: Page, text: string | RegExp) =>
+    page.getByRole('status').filter({ hasText: text }).first();
+
+  const dayLabel = (date: string) => {
+    const weekdays = ['вс', 'пн', 'вт', 'ср', 'чт', 'пт', 'сб'];
+    const months = ['янв', 'фев', 'мар', 'апр', 'май', 'июн', 'июл', 'авг', 'сен', 'окт', 'ноя', 'дек'];
+    const d = new Date(`${date}T00:00:00Z`);
+    return `${weekdays[d.getUTCDay()]}, ${d.getUTCDate()} ${months[d.getUTCMonth()]}`;
+  };
+
+  async function openCard(page: Page, visit: Visit) {
+    const view = visit.date < '2026-03-10' ? 'Просрочено' : 'Запланировано';
+    await page.getByRole('tab', { name: new RegExp(`^${view}`) }).click();
+    await page.getByRole('button', { name: `${dayLabel(visit.date)} ${visit.objectTitle}` }).click();
+    return page.getByRole('complementary', { name: 'Детали выезда' });
+  }
+
+  test('a mechanic sees only his own visits by state; the dispatcher may narrow to her own', async ({
+    page,
+    request,
+  }) => {
+    // Another mechanic's visit still ahead this month: listed under "Запланировано" for the dispatcher.
+    const foreign = (await visitsOf(request, '2026-03')).find(
+      (v) => v.mechanicName !== 'Сергей Петров' && v.date >= '2026-03-10' && v.works.some((w) => !w.done),
+    )?.objectTitle;
+    expect(foreign).toBeTruthy();
+
+    await open(page, mechanic, '/cabinet/work/');
+    const tabs = page.getByRole('tablist', { name: 'Статусы выездов' });
+    for (const name of ['Просрочено', 'Запланировано', 'Выполнено']) {
+      const tab = tabs.getByRole('tab', { name: new RegExp(`^${name}`) });
+      await tab.click();
+      const cards = page.getByRole('list', { name: 'Выезды' }).getByRole('listitem');
+      const empty = page.getByText(/выездов нет$/);
+      await expect(cards.first().or(empty)).toBeVisible();
+      const count = await cards.count();
+      // The tab's counter is the number of cards under it (hidden at zero).
+      await expect(tab).toHaveText(count > 0 ? `${name}${count}` : name);
+      for (const card of await cards.all()) await expect(card).toContainText('Механик: Сергей Петров');
+      await expect(page.getByRole('list', { name: 'Выезды' }).getByText(foreign!)).toHaveCount(0);
+    }
+    // A mechanic has no plan right: no mechanic filter.
+    await page.getByRole('button', { name: /^Фильтры/ }).click();
+    await expect(page.getByRole('menuitemradio', { name: 'Март 2026' })).toBeVisible();
+    await expect(page.getByRole('menuitemradio')).toHaveCount(25);
+    await expect(page.getByRole('menuitemcheckbox', { name: 'Только мои' })).toHaveCount(0);
+    await page.keyboard.press('Escape');
+
+    await open(page, dispatcher, '/cabinet/work/?view=planned');
+    await expect(page.getByRole('list', { name: 'Выезды' }).getByText(foreign!).first()).toBeVisible();
+    await page.getByRole('button', { name: /^Фильтры/ }).click();
+    await page.getByRole('menuitemcheckbox', { name: 'Только мои' }).click();
+    await expect(page).toHaveURL(/mine=1/);
+    await expect(page.getByText('Запланированных выездов нет')).toBeVisible();
+    await page.getByRole('button', { name: 'Сбросить' }).click();
+    await expect(page.getByRole('list', { name: 'Выезды' }).getByText(foreign!).first()).toBeVisible();
+  });
+
+  test('an open visit has no records yet; defects need a description', async ({ page, request }) => {
+    const visit = await openVisit(request, '2026-03-09');
+    await open(page, mechanic, '/cabinet/work/');
+    const details = await openCard(page, visit);
+    await expect(details.getByText('Записи появятся после выполнения работ.')).toBeVisible();
+
+    await details.getByRole('button', { name: 'Выполнено' }).click();
+    const dialog = page.getByRole('dialog', { name: visit.objectTitle });
+    const lifts = new Set(visit.works.map((w) => w.assetId)).size;
+    const sent: string[] = [];
+    page.on('request', (r) => r.method() === 'POST' && sent.push(r.url()));
+    const groups = dialog.getByRole('group');
+    await groups.nth(0).getByLabel('Осмотр проведен, есть неисправности').check();
+    for (let i = 1; i < lifts; i++) await groups.nth(i).getByLabel('Осмотр проведен, замечаний нет').check();
+    await dialog.getByRole('button', { name: new RegExp(`^Выполнено · ${lifts} лифт`) }).click();
+    await expect(dialog.getByRole('alert')).toHaveText(
+      'Укажите результат осмотра каждого выбранного лифта. Для неисправностей нужно описание.',
+    );
+    expect(sent.filter((url) => url.includes('/maintenance/visits/complete'))).toEqual([]);
+  });
+
+  test('closing two lifts of a visit', async ({ page, request }) => {
+    const visit = await openVisit(request, '2026-03-09');
+    const lifts = [...new Set(visit.works.map((w) => w.assetId))];
+    await open(page, mechanic, '/cabinet/work/');
+    const details = await openCard(page, visit);
+    await details.getByRole('button', { name: 'Выполнено' }).click();
+    const dialog = page.getByRole('dialog', { name: visit.objectTitle });
+    // Only two lifts go; the rest stay for another day.
+    for (let i = 2; i < lifts.length; i++) await dialog.getByRole('checkbox').nth(i).click();
+    const groups = dialog.getByRole('group');
+    await groups.nth(0).getByLabel('Осмотр проведен, замечаний нет').check();
+    await groups.nth(1).getByLabel('Осмотр проведен, есть неисправности').check();
+    await groups.nth(1).getByLabel('Неисправности').fill('Скрип двери кабины');
+    await dialog.getByLabel('Что сделано').fill('Смазка направляющих');
+    await dialog.getByRole('button', { name: 'Выполнено · 2 лифта' }).click();
+    await expect(toast(page, 'Выезд закрыт: 2 лифта')).toBeVisible();
+    await expect(dialog).toBeHidden();
+
+    const rows = await api<MaintenanceRow[]>(
+      request,
+      `/maintenance?month=2026-03&byPeriod=1&objectId=${visit.objectId}`,
+    );
+    const closed = rows.filter((r) => r.status === 'completed' && lifts.slice(0, 2).includes(r.liftId));
+    expect(closed).toHaveLength(2);
+  });
+
+  test('a completion whose answer is lost closes the visit once when sent again', async ({
+    page,
+    request,
+  }) => {
+    const visit = await openVisit(request, '2026-03-10');
+    const lifts = [...new Set(visit.works.map((w) => w.assetId))];
+    let drops = 1;
+    const proxy = await startLossyProxy(
+      base,
+      (method, path) => method === 'POST' && path === '/api/v1/maintenance/visits/complete' && drops-- > 0,
+    );
+    try {
+      await open(page, mechanic, '/cabinet/work/', proxy.baseUrl);
+      const details = await openCard(page, visit);
+      await details.getByRole('button', { name: 'Выполнено' }).click();
+      const dialog = page.getByRole('dialog', { name: visit.objectTitle });
+      const groups = dialog.getByRole('group');
+      for (let i = 0; i < lifts.length; i++)
+        await groups.nth(i).getByLabel('Осмотр проведен, замечаний нет').check();
+      await dialog.getByLabel('Что сделано').fill('Плановое ТО');
+      const submit = dialog.getByRole('button', { name: /^Выполнено · / });
+      await submit.click();
+      await expect(dialog.getByRole('alert')).toBeVisible();
+      expect(proxy.dropped).toEqual(['POST /api/v1/maintenance/visits/complete']);
+      // A changed body is refused while the first one's outcome is unknown.
+      await dialog.getByLabel('Что сделано').fill('Плановое ТО, другое');
+      await submit.click();
+      await expect(dialog.getByRole('alert')).toHaveText(
+        'Результат предыдущей отправки неизвестен. Обновите список работ перед изменением состава выезда.',
+      );
+      await dialog.getByLabel('Что сделано').fill('Плановое ТО');
+      await submit.click();
+      await expect(toast(page, `Выезд закрыт: ${lifts.length} лифта`)).toBeVisible();
+      expect(proxy.seen.filter((line) => line === 'POST /api/v1/maintenance/visits/complete')).toHaveLength(
+        2,
+      );
+    } finally {
+      await proxy.stop();
+    }
+    const rows = await api<MaintenanceRow[]>(
+      request,
+      `/maintenance?month=2026-03&byPeriod=1&objectId=${visit.objectId}`,
+    );
+    for (const lift of lifts)
+      expect(
+        rows.filter((r) => r.liftId === lift && r.status === 'completed'),
+        lift,
+      ).toHaveLength(1);
+  });
+
+  test('a planned work is completed from its record view, with the lift’s inspection', async ({
+    page,
+    request,
+  }) => {
+    const visit = await openVisit(request, '2026-03-10', 1);
+    const lift = visit.works.find((w) => w.produces === 'maintenance')!.assetId;
+    await open(page, mechanic, `/cabinet/work/maintenance/view/?id=plan_${lift}_2026-03`);
+    const view = page.getByRole('article', { name: 'Запись ТО' });
+    await expect(view.getByText(visit.objectTitle)).toBeVisible();
+    await view.getByRole('textbox', { name: 'Отчет' }).fill('Проверены тормоза');
+    await view.getByRole('button', { name: 'Завершить' }).click();
+    await page
+      .getByRole('alertdialog', { name: 'Завершить ТО?' })
+      .getByRole('button', { name: 'Завершить' })
+      .click();
+    const offer = page.getByRole('alertdialog', { name: 'Закрыть осмотр этого лифта тем же выездом' });
+    await expect(offer).toContainText('По ГОСТ осмотр проводится ежемесячно при проведении ТО');
+    await offer.getByRole('button', { name: 'Закрыть' }).click();
+    await expect(toast(page, 'Осмотр закрыт')).toBeVisible();
+    await expect(page).toHaveURL(/[?&]id=[0-9a-f]{8}-/);
+    await expect(view.getByRole('heading', { name: 'Работы выполнены' })).toBeVisible();
+    await expect(view.getByText('Проверены тормоза').first()).toBeVisible();
+
+    const id = new URL(page.url()).searchParams.get('id')!;
+    const rows = await api<MaintenanceRow[]>(request, `/maintenance?lift_id=${lift}`);
+    expect(rows.filter((r) => r.period === '2026-03' && r.status === 'completed').map((r) => r.id)).toEqual([
+      id,
+    ]);
+    const inspections = (
+      await api<{ records: InspectionRow[] }>(
+        request,
+        `/inspections?from=2026-03-01&to=2026-03-31&byPeriod=1&liftIds=${lift}`,
+      )
+    ).records.filter((r) => r.liftId === lift && r.status === 'done');
+    expect(inspections.map((r) => r.maintenanceId)).toEqual([id]);
+  });
+
+  test('an unknown record says so', async ({ page }) => {
+    await open(page, mechanic, '/cabinet/work/maintenance/view/?id=0b6c3f0e-0000-4000-8000-000000000000');
+    await expect(page.getByText('Запись ТО не найдена')).toBeVisible();
+    await expect(page.getByText('Запись недоступна по этой ссылке.')).toBeVisible();
+    await page.getByRole('button', { name: 'К работам' }).click();
+    await expect(page).toHaveURL(/\/cabinet\/work\/$/);
+  });
+});

@@ -73,7 +73,9 @@ export function VisitCard({
         <span className={styles.chips}>
           <span className={styles.cardDate}>{shortDayLabel(row.date)}</span>
           <Badge tone={statusTone(row, today)}>{status}</Badge>
-          {row.state !== 'done' && <span className={styles.muted}>{relativeDay(row.date, today)}</span>}
+          {row.state !== 'done' && relativeDay(row.date, today) !== status && (
+            <span className={styles.muted}>{relativeDay(row.date, today)}</span>
+          )}
         </span>
         <span className={styles.cardTitle}>{row.title}</span>
         <span className={styles.muted}>{placeLine(row)}</span>

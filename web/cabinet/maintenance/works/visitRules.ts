@@ -88,7 +88,8 @@ export function completionLiftTitle(label: string): string {
     .split(',')
     .map((part) => part.trim())
     .filter((part) => part && !/^(корпус|подъезд)(\s|№|$)/i.test(part));
-  return kept.length > 0 ? kept.join(', ') + rest : label;
+  if (kept.length === 0) return rest ? `Лифт${rest}` : label;
+  return kept.join(', ') + rest;
 }
 
 const monthIndex = (period: string) => Number(period.slice(0, 4)) * 12 + Number(period.slice(5, 7)) - 1;

@@ -107,6 +107,7 @@ describe('a visit as the hub reads it', () => {
     ['Подъезд 2, Лифт 1 · №123', 'Лифт 1 · №123'],
     ['Корпус 3, подъезд №2, Лифт 4', 'Лифт 4'],
     ['Корпусной лифт · №1', 'Корпусной лифт · №1'],
+    ['Корпус 1, подъезд 1 · №004512', 'Лифт · №004512'],
     ['Подъезд 2', 'Подъезд 2'],
   ])('the completion dialog titles %j as %j', (label, title) =>
     expect(completionLiftTitle(label)).toBe(title),

@@ -25,6 +25,7 @@ import { periodHeading, workTypeLabel } from '../shared/maintenanceKinds';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import { isPlanOccurrenceId, parsePlanOccurrenceId, type MaintenanceRecord } from '../shared/planRecords';
 import type { LiftRecord, ObjectRecord } from '../shared/registry';
+import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
 import { findRecord } from './recordLookup';
 import { RecordEditDialog } from './RecordEditDialog';
@@ -131,6 +132,7 @@ export function MaintenanceRecordView({
     },
     '',
   );
+  useLiveReload(['maintenance_records'], load.reload);
   const record = load.data?.record ?? null;
   const virtual = record ? isPlanOccurrenceId(record.id) : false;
   const materials = useLoad(

@@ -97,7 +97,7 @@ export default function WorkHubPage() {
     },
     '',
   );
-  useLiveReload(['maintenance_plan', 'maintenance', 'inspections'], visits.reload);
+  useLiveReload(['maintenance_plan', 'maintenance_records', 'inspections'], visits.reload);
 
   const maps = useMemo(
     () => ({

@@ -33,10 +33,13 @@ export async function findRecord(
       (o) => String(o.assetId) === virtual.assetId && o.produces === 'maintenance',
     ) as (ScheduleOccurrence & { done?: boolean }) | undefined;
     if (!occurrence) return null;
-    const liftRecords = await maintenanceRecordsApi.list(
-      { liftId: virtual.assetId, includeVoided: true },
-      signal,
-    );
+    // The lift's records only add the previous work; the planned one shows without them.
+    const liftRecords = await maintenanceRecordsApi
+      .list({ liftId: virtual.assetId, includeVoided: true }, signal)
+      .catch((failure: unknown) => {
+        if (occurrence.done) throw failure;
+        return [];
+      });
     if (occurrence.done) {
       // Done already: the record it made stands in its place.
       const workType = planKindOf(occurrence.planSlug)?.workType ?? occurrence.planName;

@@ -140,7 +140,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
     const app::SeedContext context{db, password, outbox};
     EXPECT_EQ(app::run_seed_steps(real.areas, context),
               (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "maintenance", "inspections",
-                                        "tickets", "team", "registration"}));
+                                        "maintenance_records", "warehouse", "tickets", "team", "registration"}));
 
     const auto companies = db.query("SELECT id, name, time_zone FROM companies ORDER BY id");
     ASSERT_EQ(companies.size(), 2U);
@@ -156,7 +156,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
     db.execute("DELETE FROM seed_steps");
     EXPECT_EQ(app::run_seed_steps(real.areas, context),
               (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "maintenance", "inspections",
-                                        "tickets", "team", "registration"}));
+                                        "maintenance_records", "warehouse", "tickets", "team", "registration"}));
     EXPECT_EQ(db.query_one("SELECT count(*) FROM users")->integer(0), people);
     EXPECT_EQ(db.query_one("SELECT count(*) FROM staff_operators")->integer(0), 1);
 }

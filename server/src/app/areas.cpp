@@ -4,6 +4,7 @@
 #include "files/area.h"
 #include "inspections/area.h"
 #include "maintenance/area.h"
+#include "maintenance_records/area.h"
 #include "objects/area.h"
 #include "org/area.h"
 #include "registration/area.h"
@@ -12,6 +13,7 @@
 #include "testing/area.h"
 #include "tickets/area.h"
 #include "updates/area.h"
+#include "warehouse/area.h"
 #include "workcal/area.h"
 
 namespace velmo::app {
@@ -32,6 +34,8 @@ std::vector<Area> areas(const AreaContext& context) {
         workcal::area(context),
         maintenance::area(context),
         inspections::area(context),
+        maintenance_records::area(context),
+        warehouse::area(context),
         tickets::area(context),
         team::area(context),
         registration::area(context),

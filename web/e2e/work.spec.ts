@@ -180,7 +180,7 @@ test.describe('technician workspace', () => {
     const groups = dialog.getByRole('group');
     await groups.nth(0).getByLabel('Осмотр проведен, замечаний нет').check();
     await groups.nth(1).getByLabel('Осмотр проведен, есть неисправности').check();
-    await groups.nth(1).getByLabel('Неисправности').fill('Скрип двери кабины');
+    await groups.nth(1).getByRole('textbox', { name: 'Неисправности' }).fill('Скрип двери кабины');
     await dialog.getByLabel('Что сделано').fill('Смазка направляющих');
     await dialog.getByRole('button', { name: 'Выполнено · 2 лифта' }).click();
     await expect(toast(page, 'Выезд закрыт: 2 лифта')).toBeVisible();
@@ -198,14 +198,22 @@ test.describe('technician workspace', () => {
     page,
     request,
   }) => {
-    const visit = await openVisit(request, '2026-03-10');
+    // The earlier test closed today's first visit; this takes the next open one.
+    const visit = await openVisit(request, '2026-03-09');
     const lifts = [...new Set(visit.works.map((w) => w.assetId))];
-    let drops = 1;
+    // Answers are lost until the dialog has shown the failure: the browser itself repeats a request
+    // whose reused connection closed without an answer, and that repeat must be lost too.
+    let losing = true;
     const proxy = await startLossyProxy(
       base,
-      (method, path) => method === 'POST' && path === '/api/v1/maintenance/visits/complete' && drops-- > 0,
+      (method, path) => losing && method === 'POST' && path === '/api/v1/maintenance/visits/complete',
     );
     try {
+      const keys: string[] = [];
+      page.on('request', (r) => {
+        if (r.method() === 'POST' && r.url().endsWith('/maintenance/visits/complete'))
+          keys.push((r.postDataJSON() as { idempotencyKey: string }).idempotencyKey);
+      });
       await open(page, mechanic, '/cabinet/work/', proxy.baseUrl);
       const details = await openCard(page, visit);
       await details.getByRole('button', { name: 'Выполнено' }).click();
@@ -217,7 +225,8 @@ test.describe('technician workspace', () => {
       const submit = dialog.getByRole('button', { name: /^Выполнено · / });
       await submit.click();
       await expect(dialog.getByRole('alert')).toBeVisible();
-      expect(proxy.dropped).toEqual(['POST /api/v1/maintenance/visits/complete']);
+      losing = false;
+      expect(proxy.dropped.length).toBeGreaterThan(0);
       // A changed body is refused while the first one's outcome is unknown.
       await dialog.getByLabel('Что сделано').fill('Плановое ТО, другое');
       await submit.click();
@@ -227,9 +236,9 @@ test.describe('technician workspace', () => {
       await dialog.getByLabel('Что сделано').fill('Плановое ТО');
       await submit.click();
       await expect(toast(page, `Выезд закрыт: ${lifts.length} лифта`)).toBeVisible();
-      expect(proxy.seen.filter((line) => line === 'POST /api/v1/maintenance/visits/complete')).toHaveLength(
-        2,
-      );
+      // Every send, the browser's own repeats included, carried the one key.
+      expect(keys.length).toBeGreaterThan(1);
+      expect(new Set(keys).size).toBe(1);
     } finally {
       await proxy.stop();
     }
@@ -248,13 +257,14 @@ test.describe('technician workspace', () => {
     page,
     request,
   }) => {
-    const visit = await openVisit(request, '2026-03-10', 1);
+    // Today's visits are closed by now; an overdue one of this month is left.
+    const visit = await openVisit(request, '2026-03-01', 1);
     const lift = visit.works.find((w) => w.produces === 'maintenance')!.assetId;
     await open(page, mechanic, `/cabinet/work/maintenance/view/?id=plan_${lift}_2026-03`);
     const view = page.getByRole('article', { name: 'Запись ТО' });
     await expect(view.getByText(visit.objectTitle)).toBeVisible();
     await view.getByRole('textbox', { name: 'Отчет' }).fill('Проверены тормоза');
-    await view.getByRole('button', { name: 'Завершить' }).click();
+    await view.getByRole('button', { name: 'Завершить', exact: true }).click();
     await page
       .getByRole('alertdialog', { name: 'Завершить ТО?' })
       .getByRole('button', { name: 'Завершить' })

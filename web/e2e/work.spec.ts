@@ -291,6 +291,73 @@ test.describe('technician workspace', () => {
     expect(inspections.map((r) => r.maintenanceId)).toEqual([id]);
   });
 
+  test('completing a planned work after a lost answer writes one record', async ({ page, request }) => {
+    const open_ = (await visitsOf(request, '2026-03'))
+      .filter((v) => v.mechanicName === 'Сергей Петров')
+      .flatMap((v) => v.works)
+      .find((w) => w.produces === 'maintenance' && !w.done);
+    expect(open_, 'an open maintenance work of mechanic1').toBeTruthy();
+    const lift = open_!.assetId;
+    let losing = true;
+    const proxy = await startLossyProxy(
+      base,
+      (method, path) => losing && method === 'POST' && path === '/api/v1/maintenance/schedule/complete',
+    );
+    try {
+      const keys: string[] = [];
+      page.on('request', (r) => {
+        if (r.method() === 'POST' && r.url().endsWith('/maintenance/schedule/complete'))
+          keys.push(r.headers()['idempotency-key'] ?? '');
+      });
+      await open(page, mechanic, `/cabinet/work/maintenance/view/?id=plan_${lift}_2026-03`, proxy.baseUrl);
+      const view = page.getByRole('article', { name: 'Запись ТО' });
+      await view.getByRole('button', { name: 'Завершить', exact: true }).click();
+      const ask = page.getByRole('alertdialog', { name: 'Завершить ТО?' });
+      await ask.getByRole('button', { name: 'Завершить' }).click();
+      await expect(ask.getByRole('alert')).toBeVisible();
+      losing = false;
+      expect(proxy.dropped.length).toBeGreaterThan(0);
+      await ask.getByRole('button', { name: 'Завершить' }).click();
+      await expect(page).toHaveURL(/[?&]id=[0-9a-f]{8}-/);
+      // The lift's inspection is offered; this test leaves it open.
+      await page
+        .getByRole('alertdialog', { name: 'Закрыть осмотр этого лифта тем же выездом' })
+        .getByRole('button', { name: 'Отмена' })
+        .click();
+      await expect(view.getByText(/^Выполнено ·/)).toBeVisible();
+      await expect(view.getByRole('button', { name: 'Завершить', exact: true })).toHaveCount(0);
+      expect(keys.length).toBeGreaterThan(1);
+      expect(keys[0]).not.toBe('');
+      expect(new Set(keys).size).toBe(1);
+    } finally {
+      await proxy.stop();
+    }
+    const rows = await api<MaintenanceRow[]>(request, `/maintenance?lift_id=${lift}`);
+    expect(rows.filter((r) => r.period === '2026-03' && r.status === 'completed')).toHaveLength(1);
+  });
+
+  test('a completed record shows its report, materials and history', async ({ page, request }) => {
+    const { access_token } = await signInThroughApi(request, base, admin);
+    const writeoffs = (
+      await (
+        await request.get(`${base}/api/v1/warehouse/transactions?type=writeoff`, {
+          headers: { Authorization: `Bearer ${access_token}` },
+        })
+      ).json()
+    ).transactions as { maintenanceRecordId: string | null }[];
+    const id = writeoffs.find((t) => t.maintenanceRecordId)?.maintenanceRecordId;
+    expect(id).toBeTruthy();
+    await open(page, mechanic, `/cabinet/work/maintenance/view/?id=${id}`);
+    const view = page.getByRole('article', { name: 'Запись ТО' });
+    await expect(view.getByRole('heading', { name: 'Работы выполнены' })).toBeVisible();
+    await expect(view.getByRole('heading', { name: 'Материалы' })).toBeVisible();
+    await expect(view.getByText('Масло индустриальное И-40А 1,5 л')).toBeVisible();
+    await expect(view.getByText(/^Выполнено · Сергей Петров/)).toBeVisible();
+    // A completed row is not rewritten: no report box, no "Завершить".
+    await expect(view.getByRole('textbox', { name: 'Отчет' })).toHaveCount(0);
+    await expect(view.getByRole('button', { name: 'Завершить', exact: true })).toHaveCount(0);
+  });
+
   test('an unknown record says so', async ({ page }) => {
     await open(page, mechanic, '/cabinet/work/maintenance/view/?id=0b6c3f0e-0000-4000-8000-000000000000');
     await expect(page.getByText('Запись ТО не найдена')).toBeVisible();

@@ -382,7 +382,8 @@ export function MaintenanceRecordView({
           )}
         </section>
       )}
-      {canReport && (
+      {/* A completed row is never rewritten: its report is only read. */}
+      {canReport && !completed && (
         <ReportComposer
           text={report}
           onText={setText}

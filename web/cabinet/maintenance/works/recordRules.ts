@@ -141,6 +141,8 @@ export function materialsOf(
   }
   return [...sums].map(([id, quantity]) => {
     const item = items.find((i) => String(i.id) === id);
-    return [item?.name || 'Позиция', String(quantity), item?.unit ?? ''].filter(Boolean).join(' ');
+    return [item?.name || 'Позиция', String(quantity).replace('.', ','), item?.unit ?? '']
+      .filter(Boolean)
+      .join(' ');
   });
 }

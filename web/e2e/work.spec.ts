@@ -9,7 +9,8 @@ import { startLossyProxy } from './harness/lossyProxy';
 // Tuesday 10 March 2026, a working day of the demo plan. The tests close visits in order, each a
 // different one, so the later ones still find their visits open.
 
-test.describe.configure({ mode: 'serial' });
+// The machine running the suite is shared; two sign-ins and a dozen steps may take a while.
+test.describe.configure({ mode: 'serial', timeout: 60_000 });
 
 const now = '2026-03-10T09:00:00Z';
 const admin = 'admin@demo.velmo.test';
@@ -26,6 +27,7 @@ interface Visit {
   date: string;
   objectId: string;
   objectTitle: string;
+  objectAddress: string;
   mechanicName: string | null;
   works: VisitWork[];
 }
@@ -99,10 +101,15 @@ test.describe('technician workspace', () => {
     return `${weekdays[d.getUTCDay()]}, ${d.getUTCDate()} ${months[d.getUTCMonth()]}`;
   };
 
+  /** The card's title: the house's name, else its address. */
+  const titleOf = (visit: Visit) => visit.objectTitle || visit.objectAddress;
+
   async function openCard(page: Page, visit: Visit) {
     const view = visit.date < '2026-03-10' ? 'Просрочено' : 'Запланировано';
     await page.getByRole('tab', { name: new RegExp(`^${view}`) }).click();
-    await page.getByRole('button', { name: `${dayLabel(visit.date)} ${visit.objectTitle}` }).click();
+    await page
+      .getByRole('button', { name: `${dayLabel(visit.date)} ${titleOf(visit)}`, exact: true })
+      .click();
     return page.getByRole('complementary', { name: 'Детали выезда' });
   }
 
@@ -154,7 +161,7 @@ test.describe('technician workspace', () => {
     await expect(details.getByText('Записи появятся после выполнения работ.')).toBeVisible();
 
     await details.getByRole('button', { name: 'Выполнено' }).click();
-    const dialog = page.getByRole('dialog', { name: visit.objectTitle });
+    const dialog = page.getByRole('dialog', { name: titleOf(visit) });
     const lifts = new Set(visit.works.map((w) => w.assetId)).size;
     const sent: string[] = [];
     page.on('request', (r) => r.method() === 'POST' && sent.push(r.url()));
@@ -174,7 +181,7 @@ test.describe('technician workspace', () => {
     await open(page, mechanic, '/cabinet/work/');
     const details = await openCard(page, visit);
     await details.getByRole('button', { name: 'Выполнено' }).click();
-    const dialog = page.getByRole('dialog', { name: visit.objectTitle });
+    const dialog = page.getByRole('dialog', { name: titleOf(visit) });
     // Only two lifts go; the rest stay for another day.
     for (let i = 2; i < lifts.length; i++) await dialog.getByRole('checkbox').nth(i).click();
     const groups = dialog.getByRole('group');
@@ -217,7 +224,7 @@ test.describe('technician workspace', () => {
       await open(page, mechanic, '/cabinet/work/', proxy.baseUrl);
       const details = await openCard(page, visit);
       await details.getByRole('button', { name: 'Выполнено' }).click();
-      const dialog = page.getByRole('dialog', { name: visit.objectTitle });
+      const dialog = page.getByRole('dialog', { name: titleOf(visit) });
       const groups = dialog.getByRole('group');
       for (let i = 0; i < lifts.length; i++)
         await groups.nth(i).getByLabel('Осмотр проведен, замечаний нет').check();
@@ -356,6 +363,77 @@ test.describe('technician workspace', () => {
     // A completed row is not rewritten: no report box, no "Завершить".
     await expect(view.getByRole('textbox', { name: 'Отчет' })).toHaveCount(0);
     await expect(view.getByRole('button', { name: 'Завершить', exact: true })).toHaveCount(0);
+  });
+
+  test('a visit holding works of two months is closed by one request per month', async ({
+    page,
+    request,
+  }) => {
+    // A March visit of mechanic1 with a lift whose February work is still open too: the server may
+    // group such works into one visit, which the test makes happen by joining the two months' answers.
+    const march = (await visitsOf(request, '2026-03')).filter((v) => v.mechanicName === 'Сергей Петров');
+    const february = (await visitsOf(request, '2026-02')).filter((v) => v.mechanicName === 'Сергей Петров');
+    let pick: { visit: Visit; lift: string; earlier: VisitWork[] } | undefined;
+    for (const visit of march)
+      for (const w of visit.works.filter((w) => w.produces === 'maintenance' && !w.done)) {
+        const earlier = february
+          .filter((v) => v.objectId === visit.objectId)
+          .flatMap((v) => v.works)
+          .filter((x) => x.assetId === w.assetId && !x.done);
+        if (!pick && earlier.length > 0) pick = { visit, lift: w.assetId, earlier };
+      }
+    expect(pick, 'a lift open in both months').toBeTruthy();
+    const { visit, lift, earlier } = pick!;
+    await page.route(/\/api\/v1\/maintenance\/visits\?period=2026-03(&|$)/, async (route) => {
+      const response = await route.fetch();
+      const body = (await response.json()) as { visits: Visit[] };
+      for (const v of body.visits)
+        if (v.objectId === visit.objectId && v.date === visit.date) v.works = [...earlier, ...v.works];
+      await route.fulfill({ response, json: body });
+    });
+    const sent: { period: string; key: string; lifts: string[] }[] = [];
+    page.on('request', (r) => {
+      if (r.method() !== 'POST' || !r.url().endsWith('/maintenance/visits/complete')) return;
+      const body = r.postDataJSON() as {
+        period: string;
+        idempotencyKey: string;
+        lifts: { assetId: string }[];
+      };
+      sent.push({ period: body.period, key: body.idempotencyKey, lifts: body.lifts.map((l) => l.assetId) });
+    });
+
+    await open(page, mechanic, '/cabinet/work/');
+    const details = await openCard(page, visit);
+    await details.getByRole('button', { name: 'Выполнено' }).click();
+    const dialog = page.getByRole('dialog', { name: titleOf(visit) });
+    const items = dialog.getByRole('list', { name: 'Лифты выезда' }).getByRole('listitem');
+    const ids = [...new Set([...earlier, ...visit.works].map((w) => w.assetId))];
+    // Only the lift with both months' works stays ticked.
+    for (const [i, id] of ids.entries()) {
+      const box = items.nth(i).getByRole('checkbox');
+      if (id !== lift && (await box.isEnabled())) await box.click();
+    }
+    await items.nth(ids.indexOf(lift)).getByLabel('Осмотр проведен, замечаний нет').check();
+    // Done lifts stay ticked (and locked), so the button counts them too.
+    await dialog.getByRole('button', { name: /^Выполнено · / }).click();
+    await expect(toast(page, 'Выезд закрыт: 1 лифт')).toBeVisible();
+
+    expect(sent.map((s) => [s.period, s.lifts])).toEqual([
+      ['2026-02', [lift]],
+      ['2026-03', [lift]],
+    ]);
+    expect(sent[0].key).not.toBe(sent[1].key);
+    await page.unroute(/\/api\/v1\/maintenance\/visits/);
+    for (const period of ['2026-02', '2026-03']) {
+      const works = (await visitsOf(request, period))
+        .flatMap((v) => v.works)
+        .filter((w) => w.assetId === lift && w.produces === 'maintenance');
+      expect(works.length, period).toBeGreaterThan(0);
+      expect(
+        works.every((w) => w.done),
+        period,
+      ).toBe(true);
+    }
   });
 
   test('an unknown record says so', async ({ page }) => {

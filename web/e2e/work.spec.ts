@@ -436,6 +436,30 @@ test.describe('technician workspace', () => {
     }
   });
 
+  test('a planned record is edited: only the changed field is sent', async ({ page, request }) => {
+    const planned = (
+      await api<(MaintenanceRow & { description: string | null })[]>(request, '/maintenance?planned=1')
+    )[0];
+    expect(planned, 'a planned record in the demo data').toBeTruthy();
+    const patches: unknown[] = [];
+    page.on('request', (r) => {
+      if (r.method() === 'PATCH' && r.url().includes('/maintenance/')) patches.push(r.postDataJSON());
+    });
+    await open(page, admin, `/cabinet/work/maintenance/view/?id=${planned.id}`);
+    const view = page.getByRole('article', { name: 'Запись ТО' });
+    await view.getByRole('button', { name: 'Изменить' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Изменить запись ТО' });
+    await dialog.getByLabel('Замечания').fill('Проверить освещение кабины');
+    await dialog.getByRole('button', { name: 'Сохранить' }).click();
+    await expect(dialog).toBeHidden();
+    await expect(view.getByText('Проверить освещение кабины')).toBeVisible();
+    expect(patches).toEqual([{ description: 'Проверить освещение кабины' }]);
+    const after = (
+      await api<(MaintenanceRow & { description: string | null })[]>(request, '/maintenance?planned=1')
+    ).find((r) => r.id === planned.id);
+    expect(after?.description).toBe('Проверить освещение кабины');
+  });
+
   test('an unknown record says so', async ({ page }) => {
     await open(page, mechanic, '/cabinet/work/maintenance/view/?id=0b6c3f0e-0000-4000-8000-000000000000');
     await expect(page.getByText('Запись ТО не найдена')).toBeVisible();

@@ -154,6 +154,31 @@ test.describe('technician workspace', () => {
     await expect(page.getByRole('list', { name: 'Выезды' }).getByText(foreign!).first()).toBeVisible();
   });
 
+  test('a planned record is edited: only the changed field is sent', async ({ page, request }) => {
+    // Runs before the completions below, which close the demo's planned rows.
+    const planned = (
+      await api<(MaintenanceRow & { description: string | null })[]>(request, '/maintenance?planned=1')
+    )[0];
+    expect(planned, 'a planned record in the demo data').toBeTruthy();
+    const patches: unknown[] = [];
+    page.on('request', (r) => {
+      if (r.method() === 'PATCH' && r.url().includes('/maintenance/')) patches.push(r.postDataJSON());
+    });
+    await open(page, admin, `/cabinet/work/maintenance/view/?id=${planned.id}`);
+    const view = page.getByRole('article', { name: 'Запись ТО' });
+    await view.getByRole('button', { name: 'Изменить' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Изменить запись ТО' });
+    await dialog.getByLabel('Замечания').fill('Проверить освещение кабины');
+    await dialog.getByRole('button', { name: 'Сохранить' }).click();
+    await expect(dialog).toBeHidden();
+    await expect(view.getByText('Проверить освещение кабины')).toBeVisible();
+    expect(patches).toEqual([{ description: 'Проверить освещение кабины' }]);
+    const after = (
+      await api<(MaintenanceRow & { description: string | null })[]>(request, '/maintenance?planned=1')
+    ).find((r) => r.id === planned.id);
+    expect(after?.description).toBe('Проверить освещение кабины');
+  });
+
   test('an open visit has no records yet; defects need a description', async ({ page, request }) => {
     const visit = await openVisit(request, '2026-03-09');
     await open(page, mechanic, '/cabinet/work/');
@@ -434,30 +459,6 @@ test.describe('technician workspace', () => {
         period,
       ).toBe(true);
     }
-  });
-
-  test('a planned record is edited: only the changed field is sent', async ({ page, request }) => {
-    const planned = (
-      await api<(MaintenanceRow & { description: string | null })[]>(request, '/maintenance?planned=1')
-    )[0];
-    expect(planned, 'a planned record in the demo data').toBeTruthy();
-    const patches: unknown[] = [];
-    page.on('request', (r) => {
-      if (r.method() === 'PATCH' && r.url().includes('/maintenance/')) patches.push(r.postDataJSON());
-    });
-    await open(page, admin, `/cabinet/work/maintenance/view/?id=${planned.id}`);
-    const view = page.getByRole('article', { name: 'Запись ТО' });
-    await view.getByRole('button', { name: 'Изменить' }).click();
-    const dialog = page.getByRole('dialog', { name: 'Изменить запись ТО' });
-    await dialog.getByLabel('Замечания').fill('Проверить освещение кабины');
-    await dialog.getByRole('button', { name: 'Сохранить' }).click();
-    await expect(dialog).toBeHidden();
-    await expect(view.getByText('Проверить освещение кабины')).toBeVisible();
-    expect(patches).toEqual([{ description: 'Проверить освещение кабины' }]);
-    const after = (
-      await api<(MaintenanceRow & { description: string | null })[]>(request, '/maintenance?planned=1')
-    ).find((r) => r.id === planned.id);
-    expect(after?.description).toBe('Проверить освещение кабины');
   });
 
   test('an unknown record says so', async ({ page }) => {

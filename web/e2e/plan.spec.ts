@@ -144,9 +144,12 @@ test.describe('maintenance plan', () => {
 
   test('a visit holding works of two months goes to another mechanic whole', async ({ page, request }) => {
     // The board shows one visit whose lifts also have February works (a visit the server may group so);
-    // handing it over must reach the works of both months on the server.
-    const march = (await visitsOf(request, '2026-03')).find((v) => v.objectTitle === 'Бизнес-центр «Кубань»');
-    expect(march?.mechanicName).toBe('Дмитрий Орлов');
+    // handing it over must reach the works of both months on the server. Today's visit in ЖК Солнечный
+    // has lifts whose February works are still open in the demo.
+    const march = (await visitsOf(request, '2026-03')).find(
+      (v) => v.objectTitle === 'ЖК Солнечный' && v.date === '2026-03-10',
+    );
+    expect(march?.mechanicName).toBe('Сергей Петров');
     const lift = march!.works[0].assetId;
     // Done works stay with whoever did them; the open ones of both months must all move.
     const february = (await visitsOf(request, '2026-02'))
@@ -157,21 +160,21 @@ test.describe('maintenance plan', () => {
       const response = await route.fetch();
       const body = (await response.json()) as { visits: Visit[] };
       for (const visit of body.visits)
-        if (visit.objectTitle === 'Бизнес-центр «Кубань»' && visit.date === march!.date)
+        if (visit.objectTitle === 'ЖК Солнечный' && visit.date === march!.date)
           visit.works = [...february, ...visit.works];
       await route.fulfill({ response, json: body });
     });
 
     await open(page, admin, '/cabinet/work/plan/');
     await page.getByRole('tab', { name: 'Весь месяц' }).click();
-    const visit = page.getByRole('listitem', { name: /Бизнес-центр «Кубань»/ });
-    await visit.getByRole('button', { name: /Бизнес-центр «Кубань»/ }).click();
+    const visit = page.getByRole('listitem', { name: 'вт, 10 мар ЖК Солнечный' });
+    await visit.getByRole('button', { name: /ЖК Солнечный/ }).click();
     await visit.getByRole('button', { name: 'Передать механику' }).click();
     const dialog = page.getByRole('dialog', { name: 'Передать механику' });
     await expect(dialog).toContainText('Период: Февраль 2026, Март 2026.');
-    await choose(page, 'Механик', 'Сергей Петров');
+    await choose(page, 'Механик', 'Дмитрий Орлов');
     await dialog.getByRole('button', { name: 'Передать' }).click();
-    await expect(toast(page, 'Выезд передан: Сергей Петров')).toBeVisible();
+    await expect(toast(page, 'Выезд передан: Дмитрий Орлов')).toBeVisible();
 
     for (const period of ['2026-02', '2026-03']) {
       const works = (await visitsOf(request, period)).filter((v) =>
@@ -181,7 +184,7 @@ test.describe('maintenance plan', () => {
       expect(
         works.map((v) => v.mechanicName),
         period,
-      ).toEqual(works.map(() => 'Сергей Петров'));
+      ).toEqual(works.map(() => 'Дмитрий Орлов'));
     }
   });
 

@@ -139,7 +139,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
     const std::string password = "velmo-demo";
     const app::SeedContext context{db, password, outbox};
     EXPECT_EQ(app::run_seed_steps(real.areas, context),
-              (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "maintenance", "inspections",
+              (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "shifts", "maintenance", "inspections",
                                         "tickets", "team", "registration"}));
 
     const auto companies = db.query("SELECT id, name, time_zone FROM companies ORDER BY id");
@@ -155,7 +155,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
     // Folders of earlier builds hold the demo data but no record of the steps: nothing is made twice.
     db.execute("DELETE FROM seed_steps");
     EXPECT_EQ(app::run_seed_steps(real.areas, context),
-              (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "maintenance", "inspections",
+              (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "shifts", "maintenance", "inspections",
                                         "tickets", "team", "registration"}));
     EXPECT_EQ(db.query_one("SELECT count(*) FROM users")->integer(0), people);
     EXPECT_EQ(db.query_one("SELECT count(*) FROM staff_operators")->integer(0), 1);

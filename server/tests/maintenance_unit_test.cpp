@@ -157,13 +157,31 @@ TEST(MaintenanceLayout, PlacesVisitsWithinTheNormAndKeepsFixedLifts) {
 
 TEST(WorkCalendar, NationalDaysMoveWeekendHolidaysAndShortenTheEve) {
     std::map<std::string, std::string> kinds;
-    for (const auto& d : workcal::national_days(2026)) kinds[d.date] = d.kind;
-    EXPECT_EQ(kinds["2026-01-07"], "holiday");
-    EXPECT_EQ(kinds["2026-03-08"], "holiday");  // a Sunday
-    EXPECT_EQ(kinds["2026-03-09"], "day_off");  // so Monday is off
-    EXPECT_EQ(kinds["2026-06-11"], "short");    // Thursday before Friday 12 June
-    EXPECT_EQ(kinds["2026-12-31"], "short");
-    EXPECT_EQ(kinds.count("2026-03-10"), 0u);
+    for (int year : {2025, 2026, 2027})
+        for (const auto& d : workcal::national_days(year)) kinds[d.date] = d.kind;
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"2026-01-07", "holiday"},
+        {"2026-03-08", "holiday"},  // a Sunday
+        {"2026-03-09", "day_off"},  // so Monday is off
+        {"2026-03-10", ""},
+        {"2026-06-11", "short"},    // Thursday before Friday 12 June
+        {"2026-05-11", "day_off"},  // 9 May is a Saturday
+        // The decree moves the New Year weekend days; the rule alone would keep 9 January a workday
+        // and 31 December a short day.
+        {"2026-01-09", "day_off"},
+        {"2026-12-31", "day_off"},
+        {"2025-05-02", "day_off"},
+        {"2025-11-01", "workday"},  // a working Saturday
+        {"2025-11-03", "day_off"},  // not the short eve of 4 November the rule would give
+        {"2025-12-31", "day_off"},
+        {"2025-02-24", "day_off"},  // 23 February a Sunday
+        {"2025-05-08", "short"},
+        // A year without a decree at hand follows the rule.
+        {"2027-05-03", "day_off"},
+        {"2027-06-14", "day_off"},
+        {"2027-12-31", "short"},
+    };
+    for (const auto& [date, kind] : expected) EXPECT_EQ(kinds[date], kind) << date;
 }
 
 // Done works come from whichever areas record them; the plan asks each registered source.

@@ -7,6 +7,7 @@
 #include "objects/area.h"
 #include "org/area.h"
 #include "registration/area.h"
+#include "shifts/area.h"
 #include "signin/area.h"
 #include "team/area.h"
 #include "testing/area.h"
@@ -30,6 +31,7 @@ std::vector<Area> areas(const AreaContext& context) {
         objects::area(context),
         org::area(context),
         workcal::area(context),
+        shifts::area(context),
         maintenance::area(context),
         inspections::area(context),
         tickets::area(context),

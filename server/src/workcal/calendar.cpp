@@ -42,6 +42,28 @@ constexpr Holiday kHolidays[] = {
     {11, 4, "День народного единства"},
 };
 
+// Days moved by the government's yearly decree: the New Year days that fall on a weekend go elsewhere,
+// and some Saturdays become working days to make longer breaks. Only years whose decree is out are
+// here; other years follow the weekday rule alone.
+struct Moved {
+    int year;
+    unsigned month;
+    unsigned day;
+    const char* kind;
+    const char* title;
+};
+
+constexpr const char* kMovedOff = "Перенос выходного дня";
+
+constexpr Moved kDecrees[] = {
+    {2025, 5, 2, "day_off", kMovedOff},    // from Saturday 4 January
+    {2025, 12, 31, "day_off", kMovedOff},  // from Sunday 5 January
+    {2025, 11, 1, "workday", "Рабочая суббота, сокращенный день"},
+    {2025, 11, 3, "day_off", kMovedOff},   // from Saturday 1 November
+    {2026, 1, 9, "day_off", kMovedOff},    // from Saturday 3 January
+    {2026, 12, 31, "day_off", kMovedOff},  // from Sunday 4 January
+};
+
 }  // namespace
 
 std::vector<Day> days(store::Database& db, const std::string& company_id, const std::string& from,
@@ -91,6 +113,12 @@ std::vector<Day> national_days(int year) {
     // 31 December of this year, before the next New Year.
     const auto eve = days_from_civil(year, 12, 31);
     if (iso_weekday(eve) < 6 && !out.count(eve)) out[eve] = {date_text(eve), "short", "Предпраздничный день"};
+    // The decree has the last word over the rule for its year.
+    for (const auto& moved : kDecrees) {
+        if (moved.year != year) continue;
+        const auto day = days_from_civil(year, moved.month, moved.day);
+        out[day] = {date_text(day), moved.kind, moved.title};
+    }
     std::vector<Day> list;
     list.reserve(out.size());
     for (auto& [_, day] : out) list.push_back(std::move(day));

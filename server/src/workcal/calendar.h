@@ -23,7 +23,8 @@ std::map<std::string, std::string> kinds(store::Database& db, const std::string&
                                          const std::string& from, const std::string& to);
 
 // The national calendar of a year: the public holidays, a weekday off for each holiday outside the
-// New Year break that falls on a weekend, and the shortened working day before a holiday.
+// New Year break that falls on a weekend, the shortened working day before a holiday, and the days
+// the year's decree moves (where it is known).
 std::vector<Day> national_days(int year);
 
 // Writes national_days for the years into the company's calendar, keeping days already listed.

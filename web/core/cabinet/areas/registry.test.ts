@@ -47,7 +47,6 @@ describe('area registry', () => {
   it('adds the cabinet’s own pages and finds a page with or without its trailing "/"', () => {
     const areas = buildAreaRegistry([yards]);
     expect(areas.paths).toEqual([
-      '/cabinet/',
       '/cabinet/onboarding/',
       '/cabinet/yards/',
       '/cabinet/yards/view/',

@@ -1,6 +1,7 @@
 import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
 import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { outboxFiles, waitForMail } from './harness/outbox';
 import { expect, test } from './harness/fixtures';
 import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
 
@@ -118,6 +119,28 @@ test.describe('cabinet home', () => {
     await expect(attention.locator('[data-ticket-id]').first()).toContainText('Застревание, проверка главной');
   });
 
+  test('a blocked sync after a first load keeps the blocks, marked as not updated', async ({ page, request }) => {
+    await openHome(page);
+    const attention = page.getByRole('region', { name: 'Требуют внимания' });
+    await expect(attention.locator('[data-ticket-id]')).toHaveCount(4);
+    await page.route('**/api/v1/tickets/sync**', (route) => route.abort());
+    // A colleague's change makes the store sync, which now fails.
+    const objects = (await call(request, admin, 'GET', '/objects')) as { id: string; title: string }[];
+    await call(request, admin, 'POST', '/tickets', {
+      objectId: objects[0].id,
+      ticketType: 'intercom',
+      description: 'Связь не работает, проверка главной',
+    });
+    await expect(attention.getByText('Данные не обновлены')).toBeVisible({ timeout: 25_000 });
+    await expect(attention.locator('[data-ticket-id]')).toHaveCount(4);
+    await expect(page.getByRole('region', { name: 'Механики' })).toBeVisible();
+    await expect(card(page, 'Открытые заявки')).toBeVisible();
+
+    await page.unroute('**/api/v1/tickets/sync**');
+    await attention.getByRole('button', { name: 'Повторить' }).click();
+    await expect(attention.getByText('Данные не обновлены')).toHaveCount(0, { timeout: 15_000 });
+  });
+
   test('draws the chart over 7, 14 and 30 days, and the period before dashed', async ({ page }) => {
     await openHome(page);
     const chart = page.getByRole('region', { name: 'Заявки за период' });
@@ -159,5 +182,33 @@ test.describe('cabinet home', () => {
     const dialog = page.getByRole('dialog', { name: 'Новая заявка' });
     await expect(dialog).toBeVisible();
     await expect(dialog.getByLabel('Описание')).toBeVisible();
+  });
+
+  test('a newly connected company lands on the launch view only', async ({ page }) => {
+    const email = 'launch@mail.velmo.test';
+    await page.goto(`${base}/login/`);
+    await page.getByRole('button', { name: 'Регистрация' }).click();
+    await page.getByRole('radio', { name: /Подключить компанию/ }).check();
+    await page.getByRole('button', { name: 'Продолжить регистрацию' }).click();
+    const seen = outboxFiles(server.dataDir);
+    await page.getByLabel('Имя и фамилия').fill('Олег Гусев');
+    await page.getByLabel('Почта').fill(email);
+    await page.getByLabel('Пароль', { exact: true }).fill('лифты-2026');
+    await page.getByRole('button', { name: 'Получить код' }).click();
+    const code = /\b(\d{6})\b/.exec((await waitForMail(server.dataDir, email, seen)).text)?.[1];
+    await page.getByLabel('Цифра 1 из 6').click();
+    await page.keyboard.type(code ?? '');
+    await page.getByLabel('ИНН организации или ИП').fill('7714000017');
+    await expect(page.getByText('Реквизиты заполнены. Проверьте данные.')).toBeVisible();
+    await page.getByRole('button', { name: 'Создать компанию' }).click();
+
+    await expect(page).toHaveURL(`${base}/cabinet/`);
+    await expect(page.getByRole('heading', { name: 'Запуск компании' })).toBeVisible();
+    await expect(page.getByText('Подготовка компании к работе на объектах')).toBeVisible();
+    const launch = page.getByRole('region', { name: 'Запуск компании' });
+    await expect(launch.getByText(/Готово \d+ из \d+ обязательных шагов/)).toBeVisible();
+    await expect(launch.getByRole('link', { name: /Объекты и лифты/ })).toHaveAttribute('href', /\/cabinet\/onboarding\/#/);
+    await expect(page.getByRole('main').getByRole('button', { name: 'Создать заявку' })).toHaveCount(0);
+    await expect(page.getByRole('region', { name: 'Требуют внимания' })).toHaveCount(0);
   });
 });

@@ -38,7 +38,13 @@ test.describe('cabinet home', () => {
     await server?.stop();
   });
 
-  async function call(request: APIRequestContext, login: string, method: string, path: string, data?: unknown) {
+  async function call(
+    request: APIRequestContext,
+    login: string,
+    method: string,
+    path: string,
+    data?: unknown,
+  ) {
     let token = tokens.get(login);
     if (!token) {
       token = (await signInThroughApi(request, base, login)).access_token;
@@ -103,7 +109,10 @@ test.describe('cabinet home', () => {
 
     const attention = page.getByRole('region', { name: 'Требуют внимания' });
     await expect(attention.getByRole('button', { name: `Все · ${open.length}` })).toBeVisible();
-    await expect(attention.locator('[data-ticket-id]').first()).toHaveAttribute('data-ticket-id', newestStuck.id);
+    await expect(attention.locator('[data-ticket-id]').first()).toHaveAttribute(
+      'data-ticket-id',
+      newestStuck.id,
+    );
     await expect(attention.locator('[data-ticket-id]')).toHaveCount(4);
     await expect(attention.getByRole('link', { name: 'Открыть все заявки' })).toBeVisible();
 
@@ -116,10 +125,15 @@ test.describe('cabinet home', () => {
       description: 'Застревание, проверка главной',
     });
     await expect(card(page, 'Открытые заявки')).toContainText(String(open.length + 1), { timeout: 20_000 });
-    await expect(attention.locator('[data-ticket-id]').first()).toContainText('Застревание, проверка главной');
+    await expect(attention.locator('[data-ticket-id]').first()).toContainText(
+      'Застревание, проверка главной',
+    );
   });
 
-  test('a blocked sync after a first load keeps the blocks, marked as not updated', async ({ page, request }) => {
+  test('a blocked sync after a first load keeps the blocks, marked as not updated', async ({
+    page,
+    request,
+  }) => {
     await openHome(page);
     const attention = page.getByRole('region', { name: 'Требуют внимания' });
     await expect(attention.locator('[data-ticket-id]')).toHaveCount(4);
@@ -207,7 +221,10 @@ test.describe('cabinet home', () => {
     await expect(page.getByText('Подготовка компании к работе на объектах')).toBeVisible();
     const launch = page.getByRole('region', { name: 'Запуск компании' });
     await expect(launch.getByText(/Готово \d+ из \d+ обязательных шагов/)).toBeVisible();
-    await expect(launch.getByRole('link', { name: /Объекты и лифты/ })).toHaveAttribute('href', /\/cabinet\/onboarding\/#/);
+    await expect(launch.getByRole('link', { name: /Объекты и лифты/ })).toHaveAttribute(
+      'href',
+      /\/cabinet\/onboarding\/#/,
+    );
     await expect(page.getByRole('main').getByRole('button', { name: 'Создать заявку' })).toHaveCount(0);
     await expect(page.getByRole('region', { name: 'Требуют внимания' })).toHaveCount(0);
   });

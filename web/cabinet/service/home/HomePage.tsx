@@ -104,15 +104,22 @@ export default function HomePage() {
   const ticketList = tickets?.status === 'ready' ? tickets.data : [];
   const cards: MetricCard[] = [];
   if (tickets?.status === 'ready') cards.push(...ticketCards(ticketList, now, ticketsArea.routes.tickets()));
-  if (objects?.status === 'ready') cards.splice(Math.min(2, cards.length), 0, liftsCard(objects.data, ticketList, now));
+  if (objects?.status === 'ready')
+    cards.splice(Math.min(2, cards.length), 0, liftsCard(objects.data, ticketList, now));
   const titles =
     objects?.status === 'ready'
       ? new Map(objects.data.map((o: HomeObject) => [o.id, o.title || o.address]))
       : null;
   const shiftList = shifts?.status === 'ready' ? shiftRows(shifts.data, ticketList, now) : [];
-  const plan = (months: MonthVisits[]) => planRows(months.flatMap((m) => m.visits), titles, today);
+  const plan = (months: MonthVisits[]) =>
+    planRows(
+      months.flatMap((m) => m.visits),
+      titles,
+      today,
+    );
   const chartShown =
-    tickets?.status !== 'ready' || (() => {
+    tickets?.status !== 'ready' ||
+    (() => {
       const s = daySeries(ticketList, now, 60);
       return s.created.some(Boolean) || s.closed.some(Boolean);
     })();
@@ -146,7 +153,11 @@ export default function HomePage() {
           <Block
             title="Сегодня на смене"
             state={shifts}
-            aside={<span className={styles.count}>{`${shiftList.filter((r) => r.running).length} из ${shiftList.length}`}</span>}
+            aside={
+              <span
+                className={styles.count}
+              >{`${shiftList.filter((r) => r.running).length} из ${shiftList.length}`}</span>
+            }
           >
             {() => <Shifts rows={shiftList} today={today} />}
           </Block>
@@ -157,7 +168,9 @@ export default function HomePage() {
             state={visits}
             aside={
               visits.status === 'ready' && visits.data[1].works > 0 ? (
-                <span className={styles.count}>{`Выполнено ${visits.data[1].done} из ${visits.data[1].works}`}</span>
+                <span
+                  className={styles.count}
+                >{`Выполнено ${visits.data[1].done} из ${visits.data[1].works}`}</span>
               ) : null
             }
           >
@@ -173,11 +186,13 @@ export default function HomePage() {
             )}
           </Block>
         )}
-        {tickets && tickets.status !== 'error' && (tickets.status !== 'ready' || hasMechanics(ticketList, now)) && (
-          <Block title="Механики" state={tickets}>
-            {(list) => <Mechanics tickets={list} now={now} />}
-          </Block>
-        )}
+        {tickets &&
+          tickets.status !== 'error' &&
+          (tickets.status !== 'ready' || hasMechanics(ticketList, now)) && (
+            <Block title="Механики" state={tickets}>
+              {(list) => <Mechanics tickets={list} now={now} />}
+            </Block>
+          )}
       </div>
     </div>
   );

@@ -17,7 +17,9 @@ export function LaunchPanel({ view }: { view: SetupView }) {
         {view.phases.map((p) => (
           <li key={p.title}>
             <a className={styles.row} href={p.href}>
-              <span className={p.done ? styles.phaseDone : styles.phaseNumber}>{p.done ? '✓' : p.number}</span>
+              <span className={p.done ? styles.phaseDone : styles.phaseNumber}>
+                {p.done ? '✓' : p.number}
+              </span>
               <span className={styles.rowMain}>
                 <strong>{p.title}</strong>
                 <span>{p.description}</span>

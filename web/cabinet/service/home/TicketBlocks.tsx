@@ -45,7 +45,15 @@ export function MetricCards({ cards }: { cards: MetricCard[] }) {
   );
 }
 
-export function AttentionList({ tickets, counted, now }: { tickets: readonly Ticket[]; counted: boolean; now: number }) {
+export function AttentionList({
+  tickets,
+  counted,
+  now,
+}: {
+  tickets: readonly Ticket[];
+  counted: boolean;
+  now: number;
+}) {
   const [filter, setFilter] = useState<'all' | 'unassigned'>('all');
   const ordered = attentionOrder(tickets);
   const unassigned = ordered.filter(isUnassigned);
@@ -125,7 +133,12 @@ export function Mechanics({ tickets, now }: { tickets: readonly Ticket[]; now: n
             </span>
             <span className={styles.stat}>
               <small>Закрыто</small>{' '}
-              <button type="button" className={styles.linkButton} aria-label={`Закрыто: ${m.closed}, ${m.name}`} onClick={() => setDetail(m)}>
+              <button
+                type="button"
+                className={styles.linkButton}
+                aria-label={`Закрыто: ${m.closed}, ${m.name}`}
+                onClick={() => setDetail(m)}
+              >
                 {m.closed}
               </button>
             </span>

@@ -14,11 +14,15 @@ const pad = 24;
 function path(values: readonly number[], max: number): string {
   const step = values.length > 1 ? (width - 2 * pad) / (values.length - 1) : 0;
   return values
-    .map((v, i) => `${i ? 'L' : 'M'}${(pad + i * step).toFixed(1)},${(height - pad - (v / max) * (height - 2 * pad)).toFixed(1)}`)
+    .map(
+      (v, i) =>
+        `${i ? 'L' : 'M'}${(pad + i * step).toFixed(1)},${(height - pad - (v / max) * (height - 2 * pad)).toFixed(1)}`,
+    )
     .join(' ');
 }
 
-const rangeText = (starts: readonly number[]) => `${shortDate(starts[0])} – ${shortDate(starts[starts.length - 1])}`;
+const rangeText = (starts: readonly number[]) =>
+  `${shortDate(starts[0])} – ${shortDate(starts[starts.length - 1])}`;
 
 export default function TicketsChart({ tickets, now }: { tickets: readonly Ticket[]; now: number }) {
   const [days, setDays] = useState<(typeof ranges)[number]>(14);
@@ -28,14 +32,34 @@ export default function TicketsChart({ tickets, now }: { tickets: readonly Ticke
   const all = daySeries(tickets, now, 60);
   const cut = (values: number[], from: number) => values.slice(from, from + days);
   const from = 60 - days;
-  const current = { starts: cut(all.starts, from), created: cut(all.created, from), closed: cut(all.closed, from) };
-  const earlier = { starts: cut(all.starts, from - days), created: cut(all.created, from - days), closed: cut(all.closed, from - days) };
+  const current = {
+    starts: cut(all.starts, from),
+    created: cut(all.created, from),
+    closed: cut(all.closed, from),
+  };
+  const earlier = {
+    starts: cut(all.starts, from - days),
+    created: cut(all.created, from - days),
+    closed: cut(all.closed, from - days),
+  };
   const total = (v: number[]) => v.reduce((s, n) => s + n, 0);
   const lines = [
     { name: 'Созданы', values: current.created, show: showCreated, cls: styles.seriesCreated, dashed: false },
     { name: 'Закрыты', values: current.closed, show: showClosed, cls: styles.seriesClosed, dashed: false },
-    { name: 'Созданы ранее', values: earlier.created, show: compare && showCreated, cls: styles.seriesCreated, dashed: true },
-    { name: 'Закрыты ранее', values: earlier.closed, show: compare && showClosed, cls: styles.seriesClosed, dashed: true },
+    {
+      name: 'Созданы ранее',
+      values: earlier.created,
+      show: compare && showCreated,
+      cls: styles.seriesCreated,
+      dashed: true,
+    },
+    {
+      name: 'Закрыты ранее',
+      values: earlier.closed,
+      show: compare && showClosed,
+      cls: styles.seriesClosed,
+      dashed: true,
+    },
   ].filter((l) => l.show);
   const max = Math.max(1, ...lines.flatMap((l) => l.values));
   const empty = total(current.created) + total(current.closed) === 0;
@@ -62,7 +86,12 @@ export default function TicketsChart({ tickets, now }: { tickets: readonly Ticke
       {empty ? (
         <p className={styles.empty}>За выбранный период заявок нет</p>
       ) : (
-        <svg viewBox={`0 0 ${width} ${height}`} role="img" aria-label="График заявок" className={styles.chartSvg}>
+        <svg
+          viewBox={`0 0 ${width} ${height}`}
+          role="img"
+          aria-label="График заявок"
+          className={styles.chartSvg}
+        >
           <line x1={pad} x2={width - pad} y1={height - pad} y2={height - pad} className={styles.axis} />
           {lines.map((l) => (
             <path
@@ -84,4 +113,3 @@ export default function TicketsChart({ tickets, now }: { tickets: readonly Ticke
     </div>
   );
 }
-

@@ -27,7 +27,11 @@ function range(start: number, end: number, midnight: number): string {
 }
 
 /** Each shift clipped to today; a night shift begun yesterday shows from 00:00. */
-export function shiftRows(shifts: readonly ShiftRecord[], tickets: readonly Ticket[], now: number): ShiftRow[] {
+export function shiftRows(
+  shifts: readonly ShiftRecord[],
+  tickets: readonly Ticket[],
+  now: number,
+): ShiftRow[] {
   const midnight = localMidnight(now);
   const dayEnd = midnight + dayMs;
   const rows: ShiftRow[] = [];
@@ -36,8 +40,12 @@ export function shiftRows(shifts: readonly ShiftRecord[], tickets: readonly Tick
     const start = Math.max(instant(shift.startTime) ?? 0, midnight);
     const end = Math.min(instant(shift.endTime) ?? 0, dayEnd);
     if (end <= start) continue;
-    const own = tickets.filter((t) => t.assignedMechanicId != null && String(t.assignedMechanicId) === String(shift.userId));
-    const active = own.find((t) => closedAt(t) === null && (t.fieldStage === 'enRoute' || t.fieldStage === 'onSite'));
+    const own = tickets.filter(
+      (t) => t.assignedMechanicId != null && String(t.assignedMechanicId) === String(shift.userId),
+    );
+    const active = own.find(
+      (t) => closedAt(t) === null && (t.fieldStage === 'enRoute' || t.fieldStage === 'onSite'),
+    );
     const trips: string[] = [];
     for (const t of own) {
       const enRoute = instant(t.enRouteAt);
@@ -50,7 +58,14 @@ export function shiftRows(shifts: readonly ShiftRecord[], tickets: readonly Tick
     const running = start <= now && now < end;
     let status = running ? 'На смене' : now >= end ? 'Смена закончилась' : 'Смена впереди';
     if (active) status = active.fieldStage === 'enRoute' ? 'В пути' : 'На объекте';
-    rows.push({ id: shift.id, name: shift.employeeName, status, hours: range(start, end, midnight), trips: trips.join(', '), running });
+    rows.push({
+      id: shift.id,
+      name: shift.employeeName,
+      status,
+      hours: range(start, end, midnight),
+      trips: trips.join(', '),
+      running,
+    });
   }
   return rows;
 }
@@ -83,7 +98,11 @@ export function shortName(full: string): string {
   return words.length > 1 ? `${words[0][0]}. ${words[words.length - 1]}` : words[0];
 }
 
-export function planRows(visits: readonly Visit[], titles: ReadonlyMap<string, string> | null, today: string): PlanRow[] {
+export function planRows(
+  visits: readonly Visit[],
+  titles: ReadonlyMap<string, string> | null,
+  today: string,
+): PlanRow[] {
   return visits
     .filter((v) => v.works.some((w) => !w.done))
     .sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0))

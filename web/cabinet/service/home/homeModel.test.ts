@@ -26,8 +26,16 @@ const ticket = (fields: Partial<Ticket> & { createdMs?: number }): Ticket => {
 describe('closing moment', () => {
   const completion = { id: 'e', type: 'completed', timestamp: iso(at(10, 9)) };
   it.each([
-    ['resolution time first', { status: 'completed', resolutionTime: iso(at(10, 8)), timeline: [completion] }, at(10, 8)],
-    ['archived: the completion, not the archiving', { status: 'archived', timeline: [completion] }, at(10, 9)],
+    [
+      'resolution time first',
+      { status: 'completed', resolutionTime: iso(at(10, 8)), timeline: [completion] },
+      at(10, 8),
+    ],
+    [
+      'archived: the completion, not the archiving',
+      { status: 'archived', timeline: [completion] },
+      at(10, 9),
+    ],
     ['completed without a timeline: last change', { status: 'completed' }, at(11, 0)],
     ['archived without a timeline: last change', { status: 'archived' }, at(11, 0)],
     ['open: none', { status: 'in_progress', timeline: [completion] }, null],
@@ -69,7 +77,12 @@ describe('metric cards', () => {
 
   it.each([
     ['no lifts', [], [], { value: '0', unit: undefined as string | undefined, note: 'Лифтов нет' }],
-    ['all working', [{ liftsCount: 4, workingLiftsCount: 4 }], [], { unit: 'из 4', note: 'Открытых заявок об остановке нет' }],
+    [
+      'all working',
+      [{ liftsCount: 4, workingLiftsCount: 4 }],
+      [],
+      { unit: 'из 4', note: 'Открытых заявок об остановке нет' },
+    ],
     [
       'two stopped since a stoppage today',
       [{ liftsCount: 9, liftsOnlyCount: 8, workingLiftsCount: 6 }],
@@ -106,7 +119,11 @@ describe("today's shifts", () => {
 
   it('clips shifts to today: a night shift begun yesterday, one running past midnight, one of yesterday', () => {
     const rows = shiftRows(
-      [shift('вечер', at(16, 20), at(17, 8)), shift('ночь', at(15, 22), at(16, 6)), shift('вчера', at(15, 8), at(15, 20))],
+      [
+        shift('вечер', at(16, 20), at(17, 8)),
+        shift('ночь', at(15, 22), at(16, 6)),
+        shift('вчера', at(15, 8), at(15, 20)),
+      ],
       [],
       now,
     );
@@ -117,7 +134,12 @@ describe("today's shifts", () => {
   });
 
   it('shows a running field ticket and its trip', () => {
-    const onWay = ticket({ assignedMechanicId: '7', fieldStage: 'enRoute', status: 'in_progress', enRouteAt: iso(at(16, 11)) });
+    const onWay = ticket({
+      assignedMechanicId: '7',
+      fieldStage: 'enRoute',
+      status: 'in_progress',
+      enRouteAt: iso(at(16, 11)),
+    });
     const [row] = shiftRows([shift('день', at(16, 8), at(16, 17))], [onWay], now);
     expect(row).toMatchObject({ status: 'В пути', running: true, trips: '11:00–12:30' });
   });
@@ -125,7 +147,12 @@ describe("today's shifts", () => {
 
 it('lists the required set-up steps left with the counted word', () => {
   const step = (key: string, done: boolean, required = true) => ({ key, title: key, required, done });
-  const view = setupView([step('org_profile', true), step('objects', false), step('team', false), step('telephony', false, false)]);
+  const view = setupView([
+    step('org_profile', true),
+    step('objects', false),
+    step('team', false),
+    step('telephony', false, false),
+  ]);
   expect(view.reminder).toBe('Осталось 2 шага: объекты, сотрудники.');
   expect(view.phases.map((p) => p.status)).toEqual(['Готово', 'Следующий этап', '0 из 1']);
   expect(view.continueHref).toBe('/cabinet/onboarding/#objects');

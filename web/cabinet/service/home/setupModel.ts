@@ -1,7 +1,13 @@
 // The company's set-up as the home page shows it: the launch phases of a new company and the
 // reminder of the required steps left.
 import type { OnboardingStep } from '../../../core/api/catalog/companyApi';
-import { phases, shownSteps, stepLabels, totals, type Totals } from '../../../core/cabinet/onboarding/onboardingModel';
+import {
+  phases,
+  shownSteps,
+  stepLabels,
+  totals,
+  type Totals,
+} from '../../../core/cabinet/onboarding/onboardingModel';
 import { pluralForm } from '../../../core/ui/plural';
 
 export interface PhaseRow {

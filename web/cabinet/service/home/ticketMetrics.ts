@@ -15,7 +15,8 @@ export interface MetricCard {
 
 const closedStatuses = new Set(['completed', 'archived', 'proposed']);
 export const isOpen = (t: Ticket) => !closedStatuses.has(t.status);
-export const isStoppage = (t: Ticket) => isOpen(t) && ['stuck', 'stopped'].includes(t.ticketType.trim().toLowerCase());
+export const isStoppage = (t: Ticket) =>
+  isOpen(t) && ['stuck', 'stopped'].includes(t.ticketType.trim().toLowerCase());
 const mechanicName = (t: Ticket) => (t.assignedMechanicName ?? '').trim();
 export const isUnassigned = (t: Ticket) => mechanicName(t) === '';
 
@@ -117,7 +118,9 @@ export function ticketCards(tickets: readonly Ticket[], now: number, listHref: s
     {
       label: 'Ждут механика',
       value: String(waiting.length),
-      note: first ? `${first.objectName || 'Объект не указан'} · ${ageText(createdAt(first), now)}` : 'Все заявки назначены',
+      note: first
+        ? `${first.objectName || 'Объект не указан'} · ${ageText(createdAt(first), now)}`
+        : 'Все заявки назначены',
       noteStrong: waiting.length > 0,
       href: listHref,
     },
@@ -136,10 +139,19 @@ export interface LiftCounts {
   workingLiftsCount: number;
 }
 
-export function liftsCard(objects: readonly LiftCounts[], tickets: readonly Ticket[], now: number): MetricCard {
+export function liftsCard(
+  objects: readonly LiftCounts[],
+  tickets: readonly Ticket[],
+  now: number,
+): MetricCard {
   const total = objects.reduce((sum, o) => sum + (o.liftsOnlyCount ?? o.liftsCount ?? 0), 0);
   const working = objects.reduce((sum, o) => sum + (o.workingLiftsCount ?? 0), 0);
-  const card: MetricCard = { label: 'Без заявок об остановке', value: String(working), href: '/cabinet/objects/', note: '' };
+  const card: MetricCard = {
+    label: 'Без заявок об остановке',
+    value: String(working),
+    href: '/cabinet/objects/',
+    note: '',
+  };
   if (total === 0) return { ...card, note: 'Лифтов нет' };
   const stopped = Math.max(0, total - working);
   card.unit = `из ${total}`;
@@ -158,7 +170,9 @@ export function liftsCard(objects: readonly LiftCounts[], tickets: readonly Tick
 /** Stuck first, then other stoppages, then the rest; new before taken; newest first within. */
 export function attentionOrder(tickets: readonly Ticket[]): Ticket[] {
   const weight = (t: Ticket) =>
-    4 * Number(t.ticketType.trim().toLowerCase() !== 'stuck') + 2 * Number(!isStoppage(t)) + Number(t.status !== 'new');
+    4 * Number(t.ticketType.trim().toLowerCase() !== 'stuck') +
+    2 * Number(!isStoppage(t)) +
+    Number(t.status !== 'new');
   return tickets
     .filter(isOpen)
     .map((t) => ({ t, w: weight(t), c: createdAt(t) }))
@@ -236,7 +250,10 @@ export function mechanicsLoad(tickets: readonly Ticket[], now: number): Mechanic
 export const intervalLabels = ['0–4', '4–8', '8–12', '12–16', '16–20', '20–24'];
 
 /** Closings per day (oldest first) and per 4-hour interval of the local day. */
-export function closingTable(closings: readonly number[], now: number): { starts: number[]; cells: number[][] } {
+export function closingTable(
+  closings: readonly number[],
+  now: number,
+): { starts: number[]; cells: number[][] } {
   const first = bucketStart(now, 7, 0);
   const starts = Array.from({ length: 7 }, (_, i) => first + i * dayMs);
   const cells = starts.map(() => new Array<number>(6).fill(0));

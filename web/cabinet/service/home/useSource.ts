@@ -23,7 +23,10 @@ export function useSource<T>(
     loadRef.current = load;
   });
   const [attempt, setAttempt] = useState(0);
-  const [held, setHeld] = useState<{ key: string; data?: T; error?: string; loaded: number }>({ key: '', loaded: -1 });
+  const [held, setHeld] = useState<{ key: string; data?: T; error?: string; loaded: number }>({
+    key: '',
+    loaded: -1,
+  });
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
 
   const fresh = held.key === key;
@@ -36,7 +39,11 @@ export function useSource<T>(
       (data) => current && setHeld({ key, data, loaded: attempt }),
       (failure: unknown) => {
         if (!current || isAbortError(failure)) return;
-        setHeld((h) => (h.key === key ? { ...h, error: failureText(failure), loaded: attempt } : { key, error: failureText(failure), loaded: attempt }));
+        setHeld((h) =>
+          h.key === key
+            ? { ...h, error: failureText(failure), loaded: attempt }
+            : { key, error: failureText(failure), loaded: attempt },
+        );
       },
     );
     return () => {

@@ -60,13 +60,19 @@ export default function HomePage() {
   const keyOf = (right: string, dayBound = false) =>
     caps.ready && today !== null && can(right) ? (dayBound ? `${scope}:${today}` : scope) : null;
 
-  const objects = useSource(keyOf('objects.list'), active, homeApi.objects);
+  const objects = useSource(keyOf('objects.list'), active, homeApi.objects, ['objects', 'lifts', 'tickets']);
   const setup = useSource(keyOf('org.manage'), active, async () => (await homeApi.onboarding()).steps ?? []);
-  const shifts = useSource(keyOf('shifts.view', true), active, (signal) =>
-    homeApi.shifts(localMidnight(Date.now()), signal),
+  const shifts = useSource(
+    keyOf('shifts.view', true),
+    active,
+    (signal) => homeApi.shifts(localMidnight(Date.now()), signal),
+    ['shifts'],
   );
-  const visits = useSource(keyOf('maintenance.view', true), active, (signal) =>
-    Promise.all([-1, 0, 1].map((offset) => homeApi.visits(monthOf(Date.now(), offset), signal))),
+  const visits = useSource(
+    keyOf('maintenance.view', true),
+    active,
+    (signal) => Promise.all([-1, 0, 1].map((offset) => homeApi.visits(monthOf(Date.now(), offset), signal))),
+    ['maintenance_plan', 'maintenance_assignment'],
   );
   const tickets = useTicketsSource(caps.ready && today !== null && can('tickets.list'));
 

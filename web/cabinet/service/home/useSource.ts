@@ -3,6 +3,7 @@
 // data whose reload failed stays, marked with the failure.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { isAbortError } from '../../../core/api';
+import { onResourceChanged } from '../../../core/live';
 
 export type SourceState<T> =
   | { status: 'loading' }
@@ -17,6 +18,8 @@ export function useSource<T>(
   key: string | null,
   enabled: boolean,
   load: (signal: AbortSignal) => Promise<T>,
+  /** Live resources whose change reloads the source. */
+  resources: readonly string[] = [],
 ): SourceState<T> | null {
   const loadRef = useRef(load);
   useEffect(() => {
@@ -28,6 +31,13 @@ export function useSource<T>(
     loaded: -1,
   });
   const retry = useCallback(() => setAttempt((n) => n + 1), []);
+
+  const watched = enabled && key !== null ? resources.join(',') : '';
+  useEffect(() => {
+    if (!watched) return;
+    const offs = watched.split(',').map((resource) => onResourceChanged(resource, retry));
+    return () => offs.forEach((off) => off());
+  }, [watched, retry]);
 
   const fresh = held.key === key;
   const needed = key !== null && enabled && (!fresh || held.loaded !== attempt);

@@ -262,11 +262,10 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         sample.place = static_cast<std::size_t>(i * 3);
         samples.push_back(std::move(sample));
     }
-    // A month of daily work for both mechanics at varied hours, so the home page's chart, weekly trends,
-    // closing-time median and per-mechanic hours have something to show. Most kinds carry no incident
-    // time: their closing moment is the timeline's completion.
-    for (int day = 27; day >= 2; --day) {
-        if (day % 9 == 4) continue;  // a few quiet days
+    // The history above ends about nine days ago: one closed ticket a day since then, for both mechanics
+    // at varied hours, so the last weeks read as daily work. Most kinds carry no incident time: their
+    // closing moment is the timeline's completion.
+    for (int day = 8; day >= 1; --day) {
         const Text& text = history[(day * 7) % std::size(history)];
         const std::int64_t hour = day % 6 == 3 ? 22 : 6 + (day * 5) % 14;
         Sample sample = sample_of(now - day * kDay + (hour - 12) * kHour + (day % 4) * 13 * kMinute, text.kind,
@@ -275,7 +274,7 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         sample.mechanic = day % 2 == 0 ? m1 : m2;
         sample.source = text.source;
         sample.report = text.report;
-        sample.auto_archived = day > 3;
+        sample.auto_archived = day > 2;
         sample.russian = day % 3 == 0;
         sample.place = static_cast<std::size_t>(day * 2 + 1);
         samples.push_back(std::move(sample));

@@ -138,9 +138,24 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
     store::migrate(db, app::all_migrations(real.areas));
     const std::string password = "velmo-demo";
     const app::SeedContext context{db, password, outbox};
-    EXPECT_EQ(app::run_seed_steps(real.areas, context),
-              (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "shifts", "maintenance", "inspections",
-                                        "tickets", "team", "registration"}));
+    // Seeds in the order of the areas; one line per area that seeds.
+    const std::vector<std::string> seed_steps{
+        "accounts",
+        "signin",
+        "objects",
+        "org",
+        "workcal",
+        "shifts",
+        "maintenance",
+        "inspections",
+        "maintenance_records",
+        "warehouse",
+        "tickets",
+        "team",
+        "registration",
+        "notifications",
+    };
+    EXPECT_EQ(app::run_seed_steps(real.areas, context), seed_steps);
 
     const auto companies = db.query("SELECT id, name, time_zone FROM companies ORDER BY id");
     ASSERT_EQ(companies.size(), 2U);
@@ -154,9 +169,7 @@ TEST(Areas, TheDemoSeedMakesTheSameCompaniesOnceEvenInAFolderSeededBeforeStepsWe
 
     // Folders of earlier builds hold the demo data but no record of the steps: nothing is made twice.
     db.execute("DELETE FROM seed_steps");
-    EXPECT_EQ(app::run_seed_steps(real.areas, context),
-              (std::vector<std::string>{"accounts", "signin", "objects", "org", "workcal", "shifts", "maintenance", "inspections",
-                                        "tickets", "team", "registration"}));
+    EXPECT_EQ(app::run_seed_steps(real.areas, context), seed_steps);
     EXPECT_EQ(db.query_one("SELECT count(*) FROM users")->integer(0), people);
     EXPECT_EQ(db.query_one("SELECT count(*) FROM staff_operators")->integer(0), 1);
 }

@@ -15,7 +15,7 @@ using nlohmann::json;
 namespace {
 
 json with_produces(json body) {
-    body["produces"] = "maintenance";
+    body["produces"] = "repair";
     return body;
 }
 json with_key(json body, const std::string& key) {

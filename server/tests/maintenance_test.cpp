@@ -119,7 +119,8 @@ TEST_F(MaintenanceTest, DemoPlanIsLaidOutWithinTheNormOnWorkingDays) {
     const auto visits = get("/maintenance/visits?period=2026-03", dispatcher);
     EXPECT_EQ(visits["counts"]["unassigned"], 2);
     EXPECT_EQ(visits["counts"]["works"], 34);  // 17 lifts: maintenance and inspection each
-    EXPECT_EQ(visits["counts"]["done"], 0);
+    // The records' demo step did mechanic1's visit of the 5th (3 lifts) and half of the one of the 6th.
+    EXPECT_EQ(visits["counts"]["done"], 8);
     std::map<std::pair<std::string, std::string>, int> load;
     std::set<std::string> kinds;
     int shifted = 0;
@@ -135,7 +136,8 @@ TEST_F(MaintenanceTest, DemoPlanIsLaidOutWithinTheNormOnWorkingDays) {
         shifted += moved;
         if (!moved) load[{visit["date"], visit["mechanicId"]}] += static_cast<int>(lifts.size());
     }
-    EXPECT_EQ(shifted, 1);
+    // One moved by the plan's demo step; three by the records' step (a visit today, two done before it).
+    EXPECT_EQ(shifted, 4);
     for (const auto& [key, lifts] : load) EXPECT_LE(lifts, 3) << key.first << " " << key.second;
     EXPECT_EQ(kinds, (std::set<std::string>{"to-1", "to-3", "to-6", "to-12", "inspection"}));
 

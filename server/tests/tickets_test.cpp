@@ -460,6 +460,8 @@ TEST_F(TicketsTest, ProposedTicketsAreApprovedWithAnObjectOrRejected) {
     const auto approved = action(bot_id, "approve", dispatcher);
     ASSERT_EQ(approved.status, 200) << approved.body;
     EXPECT_EQ(approved.json()["status"], "new");
+    EXPECT_EQ(approved.json()["timeline"].back()["title"], "Ticket published");
+    EXPECT_EQ(get_json("/tickets/" + bot_id, dispatcher)["status"], "new");
     EXPECT_EQ(action(bot_id, "approve", dispatcher).json()["code"], "tickets/not_proposed");
     EXPECT_EQ(action(qr_id, "reject", dispatcher).status, 204);
     EXPECT_EQ(action(qr_id, "reject", dispatcher).status, 404);
@@ -468,7 +470,30 @@ TEST_F(TicketsTest, ProposedTicketsAreApprovedWithAnObjectOrRejected) {
     const auto changes = sync(dispatcher, cursor);
     EXPECT_EQ(ids(changes["tickets"]), (std::set<std::string>{bot_id}));
     EXPECT_TRUE(changes["deletedIds"].empty());  // the rejected one was never in the list
+    // Rejected is gone for good: not openable, not in any list, full or paged.
+    EXPECT_EQ(client.get("/api/v1/tickets/" + qr_id, dispatcher.access).status, 404);
+    EXPECT_FALSE(ids(sync(admin)["tickets"]).contains(qr_id));
+    EXPECT_FALSE(ids(get_json("/tickets?limit=200", admin)["items"]).contains(qr_id));
     EXPECT_EQ(action(qr_id, "publish", dispatcher).status, 400);
+}
+
+TEST_F(TicketsTest, ArchivingFromAListNeedsTheVersionItShowed) {
+    const auto done = first(sync(dispatcher)["tickets"], [](const json& t) { return t["status"] == "completed"; });
+    const std::string id = done["id"];
+    // Someone reports on it after the list was loaded: the list's copy is stale.
+    const auto moved = patch(id, {{"completionReport", "Дополнение к отчету."}}, admin);
+    const auto stale = call("PATCH", "/tickets/" + id, {{"status", "archived"}, {"expectedUpdatedAt", done["updatedAt"]}},
+                            dispatcher);
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_EQ(stale.json()["code"], "tickets/conflict");
+    EXPECT_EQ(stale.json()["message"], "Заявка изменилась. Обновите ее и повторите действие.");
+    EXPECT_EQ(get_json("/tickets/" + id, dispatcher)["status"], "completed");
+
+    const auto archived = patch(id, {{"status", "archived"}, {"expectedUpdatedAt", moved["updatedAt"]}}, dispatcher);
+    EXPECT_EQ(archived["status"], "archived");
+    EXPECT_EQ(archived["timeline"].back()["title"], "Archived");
+    // Malformed versions are refused, not ignored.
+    EXPECT_EQ(call("PATCH", "/tickets/" + id, {{"description", "x"}, {"expectedUpdatedAt", "вчера"}}, dispatcher).status, 400);
 }
 
 TEST_F(TicketsTest, AttachmentsAreOnlyTheCompanysOwnFileKeys) {

@@ -26,6 +26,7 @@ TEST(ContentType, SignaturesDecideBeforeTheExtension) {
         {"fonts/inter.woff2", std::string("wOF2\0\1\0\0", 8), "application/font-woff"},
         {"sounds/ring.mp3", std::string("ID3\3\0\0\0", 7), "audio/mpeg"},
         {"sounds/raw.mp3", std::string("\xFF\xFB\x90\x64", 4), "audio/mpeg"},
+        {"sounds/notification.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), "audio/wav"},
         {"docs/offer.pdf", "%PDF-1.7\n", "application/pdf"},
         {"favicon.ico", std::string("\0\0\1\0\1\0", 6), "image/vnd.microsoft.icon"},
         {"sitemap.xml", "<?xml version=\"1.0\"?><urlset/>", "text/xml"},

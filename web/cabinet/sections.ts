@@ -17,6 +17,7 @@ export { homeArea } from './service/home/manifest';
 export { companyArea } from './admin/company/manifest';
 export { profileArea } from './admin/profile/manifest';
 export { securityArea } from './admin/security/manifest';
+export { settingsArea } from './admin/settings/manifest';
 export { teamArea } from './admin/team/manifest';
 export { analyticsArea } from './modules/analytics/manifest';
 export { callRecordingsArea } from './modules/call-recordings/manifest';

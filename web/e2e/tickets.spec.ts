@@ -24,7 +24,13 @@ interface ApiTicket {
   id: string;
   shortId: string;
   description: string;
+  status: string;
 }
+
+/** The active section's count: every listed ticket but the archived ones. */
+const activeCount = (tickets: ApiTicket[]) => tickets.filter((t) => t.status !== 'archived').length;
+const activeTab = (page: Page) =>
+  page.getByRole('tablist', { name: 'Разделы заявок' }).getByRole('tab', { name: /^Активные/ });
 
 const number = (card: ReturnType<Page['locator']>) => card.getByTestId('ticket-number');
 const card = (page: Page, id: string) => page.locator(`[data-ticket-id="${id}"]`);
@@ -253,7 +259,7 @@ test.describe('tickets: store, outbox and sync', () => {
     await card(page, id).getByRole('button', { name: 'Исправить' }).click();
     const dialog = page.getByRole('dialog', { name: 'Исправить заявку' });
     await dialog.getByLabel('Описание').fill(description);
-    await dialog.getByRole('button', { name: 'Отправить' }).click();
+    await dialog.getByRole('button', { name: 'Сохранить и отправить' }).click();
     await expect(number(card(page, id))).toHaveText(/^№ \d+$/);
     await expect(card(page, id)).toContainText(description);
     expect((await withDescription(request, description)).map((t) => t.id)).toEqual([id]);
@@ -283,8 +289,9 @@ test.describe('tickets: store, outbox and sync', () => {
     request,
   }) => {
     await openCabinet(page, dispatcher);
-    const visible = (await listOf(request, dispatcher)).length;
-    await expect(page.getByTestId('ticket-card')).toHaveCount(visible);
+    const listed = await listOf(request, dispatcher);
+    const visible = listed.length;
+    await expect(activeTab(page)).toHaveText(`Активные${activeCount(listed)}`);
     const { userId, company } = await account(request, dispatcher);
     // The list is written to the cache after a few quiet seconds.
     await expect
@@ -296,7 +303,8 @@ test.describe('tickets: store, outbox and sync', () => {
     await page.route('**/api/v1/tickets/sync**', (route) => route.abort());
     await page.reload();
     await expect(page.getByText('Не удалось обновить список.')).toBeVisible();
-    await expect(page.getByTestId('ticket-card')).toHaveCount(visible);
+    await expect(activeTab(page)).toHaveText(`Активные${activeCount(listed)}`);
+    await expect(page.getByTestId('ticket-card').first()).toBeVisible();
   });
 
   test("an account switch shows only that account's list and outbox", async ({ page, context, request }) => {
@@ -314,6 +322,9 @@ test.describe('tickets: store, outbox and sync', () => {
     await page.reload();
     const theirs = await listOf(request, otherCompany);
     expect(theirs.length).toBeGreaterThan(0);
+    // The small company has nothing active: its tickets are in the history.
+    await expect(page.getByText('Активных заявок пока нет')).toBeVisible();
+    await page.getByRole('tab', { name: 'История' }).click();
     await expect(page.getByTestId('ticket-card')).toHaveCount(theirs.length);
     for (const ticket of theirs)
       await expect(number(card(page, ticket.id))).toHaveText(`№ ${ticket.shortId}`);
@@ -329,9 +340,9 @@ test.describe('tickets: store, outbox and sync', () => {
       (id) => window.ticketProbe.sessionStore.setActive(id),
       `${own.userId}:${own.company}`,
     );
-    await page.reload();
+    await page.goto(`${base}/cabinet/tickets/`);
     await expect(number(card(page, unsent))).toHaveText('Не отправлена');
-    await expect(page.getByTestId('ticket-card')).toHaveCount((await listOf(request, dispatcher)).length + 1);
+    await expect(activeTab(page)).toHaveText(`Активные${activeCount(await listOf(request, dispatcher)) + 1}`);
     await card(page, unsent).getByRole('button', { name: 'Удалить' }).click();
     await expect(card(page, unsent)).toHaveCount(0);
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "accounts/session_end.h"
 #include "common/clock.h"
 #include "http/errors.h"
 #include "live/hub.h"
@@ -114,9 +115,10 @@ nlohmann::json Sessions::renew(std::string_view refresh_token) {
 }
 
 void Sessions::end(std::int64_t session_id) {
-    db_.execute("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL",
-                {now_iso(), session_id});
+    const auto ended = db_.execute("UPDATE sessions SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL",
+                                   {now_iso(), session_id});
     hub_.close_session(session_id);
+    if (ended > 0) run_session_end_hooks(db_, {session_id});
 }
 
 void Sessions::end_others(std::int64_t user_id, std::int64_t kept) {
@@ -132,6 +134,7 @@ void Sessions::end_others(std::int64_t user_id, std::int64_t kept) {
         tx.commit();
     }
     for (const auto id : ended) hub_.close_session(id);
+    run_session_end_hooks(db_, ended);
 }
 
 http::Caller Sessions::authenticate(std::string_view access_token) {

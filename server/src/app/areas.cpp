@@ -4,15 +4,19 @@
 #include "files/area.h"
 #include "inspections/area.h"
 #include "maintenance/area.h"
+#include "maintenance_records/area.h"
+#include "notifications/area.h"
 #include "objects/area.h"
 #include "org/area.h"
 #include "registration/area.h"
 #include "shifts/area.h"
+#include "signatures/area.h"
 #include "signin/area.h"
 #include "team/area.h"
 #include "testing/area.h"
 #include "tickets/area.h"
 #include "updates/area.h"
+#include "warehouse/area.h"
 #include "workcal/area.h"
 
 namespace velmo::app {
@@ -32,11 +36,15 @@ std::vector<Area> areas(const AreaContext& context) {
         org::area(context),
         workcal::area(context),
         shifts::area(context),
+        signatures::area(context),
         maintenance::area(context),
         inspections::area(context),
+        maintenance_records::area(context),
+        warehouse::area(context),
         tickets::area(context),
         team::area(context),
         registration::area(context),
+        notifications::area(context),
         testing::area(context),
     };
     // clang-format on

@@ -9,6 +9,8 @@ namespace velmo {
 // Base64 with the URL alphabet and no padding, as JSON web tokens use it.
 std::string base64url_encode(std::string_view bytes);
 std::optional<std::string> base64url_decode(std::string_view text);
+// Base64 with the standard alphabet and padding, as browsers write images; nothing for any other text.
+std::optional<std::string> base64_decode(std::string_view text);
 
 std::string hex_encode(std::string_view bytes);
 

@@ -7,7 +7,7 @@ namespace velmo::http {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kTypes{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 27> kTypes{{
     {".html", "text/html; charset=utf-8"},
     {".htm", "text/html; charset=utf-8"},
     {".js", "text/javascript; charset=utf-8"},
@@ -32,6 +32,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 26> kTypes{{
     {".wasm", "application/wasm"},
     {".pdf", "application/pdf"},
     {".mp3", "audio/mpeg"},
+    {".wav", "audio/wav"},
     {".mp4", "video/mp4"},
     {".webm", "video/webm"},
 }};

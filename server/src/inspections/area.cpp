@@ -1,8 +1,10 @@
 #include "inspections/area.h"
 
+#include "inspections/completion.h"
 #include "inspections/migrations.h"
 #include "inspections/routes.h"
 #include "inspections/seed.h"
+#include "maintenance/completers.h"
 #include "maintenance/done.h"
 #include "objects/references.h"
 
@@ -18,6 +20,7 @@ app::Area area(const app::AreaContext& /*context*/) {
             done.emplace(row.text(0), "inspection");
         }
     });
+    maintenance::add_work_completer("inspection", complete_occurrence_call);
     objects::add_lift_reference({"inspections", "lift_id", "У лифта есть записи в журнале осмотров"});
     return {
         .name = "inspections",
@@ -26,7 +29,6 @@ app::Area area(const app::AreaContext& /*context*/) {
         .routes =
             [](http::Router& router, Services& services) {
                 add_routes(router, services);
-                add_completion_routes(router, services);
                 add_export_routes(router, services);
             },
         .test_routes = {},

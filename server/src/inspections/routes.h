@@ -6,8 +6,6 @@
 namespace velmo::inspections {
 
 void add_routes(http::Router& router, Services& services);
-// Closing an inspection of the plan: POST /maintenance/schedule/complete.
-void add_completion_routes(http::Router& router, Services& services);
 void add_export_routes(http::Router& router, Services& services);
 
 }  // namespace velmo::inspections

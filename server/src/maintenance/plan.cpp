@@ -15,6 +15,11 @@ std::string PlanLift::name() const {
     return "Лифт";
 }
 
+std::string work_reason(const Work& work) {
+    return work.produces == "maintenance" ? std::string(work.kind.name) + " по годовому циклу ТО"
+                                          : std::string("Ежемесячный периодический осмотр");
+}
+
 std::vector<PlanLift> lifts_in_service(store::Database& db, const std::string& company_id) {
     std::vector<PlanLift> out;
     for (const auto& row : db.query(

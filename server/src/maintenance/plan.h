@@ -59,6 +59,9 @@ struct Work {
     bool laid_out = false;  // the day is stored, not taken from the rule
 };
 
+// The Russian description of a work, as occurrences and new records carry it.
+std::string work_reason(const Work& work);
+
 // The company's plan of one month, read once: lifts, rules, stored works, pins, calendar, done works.
 class MonthPlan {
   public:

@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/company_time.h"
 #include "http/json.h"
+#include "maintenance/completers.h"
 #include "maintenance/errors.h"
 #include "maintenance/layout.h"
 #include "maintenance/people.h"
@@ -222,6 +223,7 @@ void add_routes(http::Router& router, Services& services) {
     add_plan_routes(router, services);
     add_schedule_routes(router, services);
     add_assignment_routes(router, services);
+    add_completion_route(router, services);
 }
 
 }  // namespace velmo::maintenance

@@ -24,7 +24,6 @@ json mechanic_name(const MonthPlan& plan, const Work& work) {
 }
 
 json occurrence_view(const MonthPlan& plan, const Work& work) {
-    const bool maintenance = work.produces == "maintenance";
     json out{{"assetId", work.lift->id},
              {"period", plan.period()},
              {"date", date_text(work.day)},
@@ -36,8 +35,7 @@ json occurrence_view(const MonthPlan& plan, const Work& work) {
              {"objectTitle", work.lift->object_title},
              {"objectAddress", work.lift->object_address},
              {"registrationNumber", work.lift->registration ? json(*work.lift->registration) : json(nullptr)},
-             {"reason", maintenance ? std::string(work.kind.name) + " по годовому циклу ТО"
-                                    : std::string("Ежемесячный периодический осмотр")},
+             {"reason", work_reason(work)},
              {"mechanicId", mechanic_key(work)},
              {"mechanicName", mechanic_name(plan, work)},
              {"done", work.done},

@@ -399,8 +399,9 @@ void seed_second_company(store::Database& db, files::FileStore& files) {
     done.mechanic = admin;
     done.report = "Очищены пороги, отрегулирован привод дверей.";
     done.place = 0;
-    Sample fresh = sample_of(now - 2 * kHour, "intercom", "new", "Нет связи с диспетчером.");
-    fresh.creator = admin;
+    // Nothing active: the small company shows the empty list, one ticket in the history and one to review.
+    Sample fresh = sample_of(now - 2 * kHour, "intercom", "proposed", "Нет связи с диспетчером.");
+    fresh.source = "qr_code";
     fresh.place = 0;
     seeder.write(done, places, admin);
     seeder.write(fresh, places, admin);

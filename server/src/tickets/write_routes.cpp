@@ -9,6 +9,7 @@
 #include "tickets/book.h"
 #include "tickets/changes.h"
 #include "tickets/input.h"
+#include "tickets/notices.h"
 #include "tickets/routes.h"
 
 namespace velmo::tickets {
@@ -105,6 +106,7 @@ void add_create_route(http::Router& router, Services& services) {
         book.save(ticket, std::nullopt, events, now_iso());
         tx.commit();
         announce(services, viewer.company_id, {ticket.id});
+        notice_new(services, viewer.company_id, ticket, viewer.user_id);
         return http::json_response(201, book.record(ticket));
     });
     // The client's id is the repeat key: a resend finds the first answer with or without the header.
@@ -142,6 +144,7 @@ void add_change_routes(http::Router& router, Services& services) {
         book.save(edit.after, before, events, now);
         tx.commit();
         announce(services, viewer.company_id, {before.id});
+        notice_change(services, viewer.company_id, before, edit.after, viewer.user_id);
         return http::json_response(book.record(edit.after));
     });
 
@@ -192,6 +195,7 @@ void add_change_routes(http::Router& router, Services& services) {
         tx.commit();
         announce(services, viewer.company_id, {before.id});
         if (action == "reject") return http::no_content();
+        notice_new(services, viewer.company_id, after, viewer.user_id);
         return http::json_response(book.record(after));
     });
 }

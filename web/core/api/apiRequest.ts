@@ -20,6 +20,8 @@ export interface RequestOptions {
   raw?: BodyInit;
   headers?: Record<string, string>;
   signal?: AbortSignal;
+  /** Lets the request outlive the page (a write sent while the page unloads). */
+  keepalive?: boolean;
   /** Set on the one repeat after a renewal. */
   _retried?: boolean;
 }
@@ -67,7 +69,7 @@ async function readBody(response: Response): Promise<unknown> {
 }
 
 export async function apiRequest<T = unknown>(path: string, options: RequestOptions = {}): Promise<T> {
-  const { query, body, raw, signal, _retried } = options;
+  const { query, body, raw, signal, keepalive, _retried } = options;
   const hasBody = raw !== undefined || body !== undefined;
   const method = options.method ?? (hasBody ? 'POST' : 'GET');
   const json = raw === undefined && body !== undefined;
@@ -79,6 +81,7 @@ export async function apiRequest<T = unknown>(path: string, options: RequestOpti
     headers,
     body: raw !== undefined ? raw : json ? JSON.stringify(body) : undefined,
     signal,
+    ...(keepalive ? { keepalive: true } : {}),
   });
 
   if (response.status === 401 && !_retried) {

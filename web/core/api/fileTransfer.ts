@@ -30,7 +30,8 @@ function nameFromDisposition(header: string | null): string | null {
   return plain ? plain[1].trim() : null;
 }
 
-function saveBlob(blob: Blob, filename: string) {
+/** Hands a blob made in the page to the browser as a download. */
+export function saveBlob(blob: Blob, filename: string) {
   const href = URL.createObjectURL(blob);
   try {
     const link = document.createElement('a');

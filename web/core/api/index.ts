@@ -4,9 +4,9 @@ export { fileUrl } from './fileUrl';
 export { NetError, ApiError, offlineMessage, isOffline, isAbortError } from './errors';
 export { apiFetch } from './apiFetch';
 export { apiErrorMessage } from './errorMessage';
-export { newRequestKey, idempotencyHeaders, submissionKeys } from './requestKey';
+export { newRequestKey, idempotencyHeaders, submissionKeys, entryKeys } from './requestKey';
 export { apiRequest, api, type Query, type RequestOptions } from './apiRequest';
-export { downloadFile, fetchImageUrl, type DownloadOptions } from './fileTransfer';
+export { downloadFile, fetchImageUrl, saveBlob, type DownloadOptions } from './fileTransfer';
 export { apiCatalog, usersApi, companyApi, consentApi, orgApi, updatesApi } from './catalog';
 export {
   uploadFile,

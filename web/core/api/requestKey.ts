@@ -34,3 +34,18 @@ export function submissionKeys(): (body: unknown) => string {
     return last.key;
   };
 }
+
+/**
+ * Keys of a form that sends many entries at once (one per date, say): an entry's key is that of its
+ * content, so a changed entry is never taken for a repeat of what was sent before, while a repeat of
+ * content already sent (after a lost answer) replays instead of writing it twice.
+ */
+export function entryKeys(): (entry: string, body: unknown) => string {
+  const keys = new Map<string, string>();
+  return (entry, body) => {
+    const id = `${entry}\n${JSON.stringify(body) ?? ''}`;
+    let key = keys.get(id);
+    if (!key) keys.set(id, (key = newRequestKey()));
+    return key;
+  };
+}

@@ -30,7 +30,7 @@ export { withQuery, withSection } from './navigation/cabinetRoutes';
 export * from './areas';
 export { AreasContext, useAreas } from './areas/AreasContext';
 export { CabinetLayout } from './gate/CabinetLayout';
-export { CabinetWorkspace } from './workspace/CabinetWorkspace';
+export { CabinetWorkspace, useWorkspaceController } from './workspace/CabinetWorkspace';
 export {
   WorkspaceContext,
   useWorkspace,

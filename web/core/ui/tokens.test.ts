@@ -6,14 +6,16 @@ import { counterText } from './Badge';
 const webRoot = join(import.meta.dirname, '../..');
 const tokensCss = readFileSync(join(import.meta.dirname, 'tokens.css'), 'utf8');
 
-function cssFiles(dir: string): string[] {
+function sourceFiles(dir: string, extensions: readonly string[]): string[] {
   return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
     if (['node_modules', 'e2e', 'test-results'].includes(entry.name)) return [];
     const path = join(dir, entry.name);
-    if (entry.isDirectory()) return cssFiles(path);
-    return entry.name.endsWith('.css') ? [path] : [];
+    if (entry.isDirectory()) return sourceFiles(path, extensions);
+    return extensions.some((extension) => entry.name.endsWith(extension)) ? [path] : [];
   });
 }
+
+const cssFiles = (dir: string) => sourceFiles(dir, ['.css']);
 
 /** The declarations of the first plain rule after the marker (inside a media query too), as "name: value". */
 function blockAfter(css: string, marker: string): string[] {
@@ -51,6 +53,24 @@ describe('design tokens', () => {
         .map((name) => `${relative(webRoot, file)}: ${name}`),
     );
     expect(missing).toEqual([]);
+  });
+
+  it('has every colour token that scripts put into inline styles', () => {
+    const defined = new Set([...tokensCss.matchAll(/(--color-[\w-]+)\s*:/g)].map((m) => m[1]));
+    const scripts = sourceFiles(webRoot, ['.ts', '.tsx']).filter((file) => !file.endsWith('.test.ts'));
+    const missing = scripts.flatMap((file) =>
+      [...readFileSync(file, 'utf8').matchAll(/var\((--color-[\w-]+)/g)]
+        .map((m) => m[1])
+        .filter((name) => !defined.has(name))
+        .map((name) => `${relative(webRoot, file)}: ${name}`),
+    );
+    expect(missing).toEqual([]);
+  });
+
+  it('has the chart series colours in both themes', () => {
+    const series = (lines: string[]) => lines.join(';').match(/--color-series-\d+:/g)?.length ?? 0;
+    expect(series(blockAfter(tokensCss, '/* Light colours'))).toBe(4);
+    expect(series(blockAfter(tokensCss, 'block 1 of 2'))).toBe(4);
   });
 });
 

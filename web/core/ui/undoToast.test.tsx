@@ -68,7 +68,7 @@ describe('undoToast', () => {
     const view = render(<Screen />);
     const first = deletion('Удалено: 4');
     view.unmount();
-    expect(first.commit).toHaveBeenCalledOnce();
+    expect(first.commit).toHaveBeenCalledExactlyOnceWith({ unloading: false });
 
     const second = deletion('Удалено: 5');
     act(() => fireEvent.click(screen.getByRole('button', { name: 'Закрыть' })));
@@ -76,5 +76,15 @@ describe('undoToast', () => {
     expect(second.undo).not.toHaveBeenCalled();
     act(() => vi.advanceTimersByTime(10_000));
     expect(second.commit).toHaveBeenCalledOnce();
+  });
+
+  it('tells the action when it commits because the page goes away', () => {
+    render(<Screen />);
+    const first = deletion('Удалено: 6');
+    act(() => void window.dispatchEvent(new Event('pagehide')));
+    expect(first.commit).toHaveBeenCalledExactlyOnceWith({ unloading: true });
+    const second = deletion('Удалено: 7');
+    act(() => vi.advanceTimersByTime(5000));
+    expect(second.commit).toHaveBeenCalledExactlyOnceWith({ unloading: false });
   });
 });

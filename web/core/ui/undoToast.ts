@@ -7,10 +7,17 @@ export const undoDelay = 5000;
 
 export interface UndoToastOptions {
   text: string;
-  /** The destructive action itself; runs once, unless undone. */
-  commit(): void | Promise<void>;
+  /**
+   * The destructive action itself; runs once, unless undone. `unloading` is true when the page is
+   * going away, so requests must be sent to outlive it (fetch `keepalive`).
+   */
+  commit(context: UndoCommitContext): void | Promise<void>;
   /** Puts back what the screen already hid. */
   undo(): void;
+}
+
+export interface UndoCommitContext {
+  unloading: boolean;
 }
 
 interface Pending {
@@ -22,14 +29,14 @@ interface Pending {
 let pending: Pending | null = null;
 
 /** Ends the pending notice: commits its action or undoes it, and removes the notice. */
-function settle(how: 'commit' | 'undo') {
+function settle(how: 'commit' | 'undo', unloading = false) {
   const current = pending;
   if (!current) return;
   pending = null;
   clearTimeout(current.timer);
   toast.dismiss(current.toastId);
   if (how === 'undo') current.options.undo();
-  else void current.options.commit();
+  else void current.options.commit({ unloading });
 }
 
 /** Shows the notice; a notice still pending is committed first. */
@@ -63,12 +70,14 @@ export function hasPendingUndo(): boolean {
   return pending !== null;
 }
 
+const commitOnUnload = () => settle('commit', true);
+
 /** For a screen that shows undo notices: its pending action is committed when it closes or the page goes away. */
 export function useCommitUndoOnClose(): void {
   useEffect(() => {
-    window.addEventListener('pagehide', commitPendingUndo);
+    window.addEventListener('pagehide', commitOnUnload);
     return () => {
-      window.removeEventListener('pagehide', commitPendingUndo);
+      window.removeEventListener('pagehide', commitOnUnload);
       commitPendingUndo();
     };
   }, []);

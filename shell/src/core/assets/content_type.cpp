@@ -54,6 +54,7 @@ bool looksLikeMp3(std::span<const std::uint8_t> bytes) {
 std::string_view sniffContentType(std::span<const std::uint8_t> bytes) noexcept {
     if (startsWith(bytes, "\x89PNG\r\n\x1A\n")) return "image/png";
     if (startsWith(bytes, "RIFF") && startsWith(bytes, "WEBP", 8)) return "image/webp";
+    if (startsWith(bytes, "RIFF") && startsWith(bytes, "WAVE", 8)) return "audio/wav";
     if (startsWith(bytes, "wOF2") || startsWith(bytes, "wOFF")) return "application/font-woff";
     if (startsWith(bytes, "\xFF\xD8\xFF")) return "image/jpeg";
     if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) return "image/gif";

@@ -1,4 +1,4 @@
-// The company: its details, districts, dispatch room and notification rules.
+// The company: its details, districts and dispatch room.
 import { defineArea } from '../../../core/cabinet/areas';
 
 export const companyArea = defineArea({
@@ -7,7 +7,6 @@ export const companyArea = defineArea({
     { path: '/cabinet/company/', title: 'Компания' },
     { path: '/cabinet/company/districts/', title: 'Районы' },
     { path: '/cabinet/company/dispatcher/', title: 'Диспетчерская' },
-    { path: '/cabinet/settings/notifications/', title: 'Правила оповещений' },
   ],
   nav: [
     {
@@ -21,9 +20,6 @@ export const companyArea = defineArea({
       isActive: (p) => p === '/cabinet/company',
     },
   ],
-  rights: [
-    { prefix: '/cabinet/company', rights: ['org.manage'], section: 'обзор компании' },
-    { prefix: '/cabinet/settings/notifications', rights: ['org.manage'], section: 'правила оповещений' },
-  ],
+  rights: [{ prefix: '/cabinet/company', rights: ['org.manage'], section: 'обзор компании' }],
   headerTitles: [['/cabinet/company/districts', 'Районы']],
 });

@@ -4,6 +4,7 @@ import { sessionStore, useSession } from '../../../core/auth';
 import { VersionNote } from '../../../core/desktop';
 import { Button, EmptyState, IconLogOut, IconUser } from '../../../core/ui';
 import styles from './ProfilePlaceholder.module.css';
+import { SignatureGroup } from './signature/SignatureGroup';
 
 const selectName = (s: { user: { name?: string; login?: string } | null }) =>
   s.user?.name ?? s.user?.login ?? null;
@@ -12,6 +13,7 @@ export default function ProfilePlaceholder() {
   const name = useSession(selectName);
   return (
     <div className={styles.page} data-testid="profile-placeholder">
+      <SignatureGroup />
       <EmptyState
         icon={<IconUser size={24} />}
         title={name ?? 'Профиль'}

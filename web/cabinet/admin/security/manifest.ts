@@ -6,11 +6,9 @@ export const securityArea = defineArea({
   pages: [
     { path: '/cabinet/privacy/', title: 'Приватность' },
     { path: '/cabinet/sessions/', title: 'Устройства' },
-    { path: '/cabinet/settings/', title: 'Настройки' },
   ],
   headerTitles: [
     ['/cabinet/privacy', 'Приватность'],
-    ['/cabinet/settings', 'Настройки'],
     ['/cabinet/sessions', 'Устройства'],
   ],
 });

@@ -1,11 +1,12 @@
 // The work calendar and the shifts.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
+import { shiftsApi } from './shiftsApi';
 
 export const calendarArea = defineArea({
   name: 'calendar',
   pages: [
-    { path: '/cabinet/calendar/', title: 'График' },
-    { path: '/cabinet/calendar/shift/', title: 'Смена' },
+    { path: '/cabinet/calendar/', title: 'График', load: () => import('./ShiftCalendarPage') },
+    { path: '/cabinet/calendar/shift/', title: 'Смена', load: () => import('./ShiftViewPage') },
   ],
   nav: [
     {
@@ -20,6 +21,7 @@ export const calendarArea = defineArea({
     },
   ],
   rights: [{ prefix: '/cabinet/calendar', rights: ['shifts.view'], section: 'график смен' }],
+  api: { shiftsApi },
   routes: {
     calendar: () => '/cabinet/calendar/',
     shift: (id: Id, date?: string | null) => withQuery('/cabinet/calendar/shift/', { id, date }),

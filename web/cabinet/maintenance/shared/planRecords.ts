@@ -70,6 +70,8 @@ export interface VisitWork {
   period: string;
   done: boolean;
   shifted?: boolean;
+  /** The occurrence's description, when the server passes it on. */
+  reason?: string | null;
 }
 
 export interface Visit {
@@ -97,6 +99,19 @@ export interface MaintenanceRecord {
   report?: string | null;
   reportMediaUrls?: string[];
   createdAt: string;
+  objectId?: string | null;
+  creatorName?: string | null;
+  shortId?: string | null;
+  paperNumber?: string | null;
+  /** Set for records carried over from paper. */
+  transcribedAt?: string | null;
+  /** The completion moment. */
+  signedAt?: string | null;
+  voidedAt?: string | null;
+  voidedByName?: string | null;
+  voidReason?: string | null;
+  deletedAt?: string | null;
+  updatedAt?: string | null;
 }
 
 const virtualPrefix = 'plan_';

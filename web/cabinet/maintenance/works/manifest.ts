@@ -4,9 +4,13 @@ import { defineArea, pathStartsWith, withQuery, withSection, type Id } from '../
 export const worksArea = defineArea({
   name: 'works',
   pages: [
-    { path: '/cabinet/work/', title: 'Осмотры и ТО' },
+    { path: '/cabinet/work/', title: 'Осмотры и ТО', load: () => import('./WorkHubPage') },
     { path: '/cabinet/work/maintenance/', title: 'Работы по ТО' },
-    { path: '/cabinet/work/maintenance/view/', title: 'Запись ТО' },
+    {
+      path: '/cabinet/work/maintenance/view/',
+      title: 'Запись ТО',
+      load: () => import('./MaintenanceRecordPage'),
+    },
   ],
   nav: [
     {

@@ -1,23 +1,19 @@
-// Service tickets. The list, history, proposed tickets and a ticket are one workspace page.
+// Service tickets. The list, the proposed queue and the history are one workspace page; a ticket has its own.
 import { defineArea, pathStartsWith, withQuery, type Id } from '../../../core/cabinet/areas';
 import { openCreateTicketDialog } from './form/createTicketDialogStore';
 import { ticketsApi } from './ticketsApi';
 import { ticketsSearch } from './ticketsSearch';
 
 const ticketsWorkspace = 'tickets';
+const loadWorkspace = () => import('./workspace/TicketsWorkspace');
 
 export const ticketsArea = defineArea({
   name: 'tickets',
   pages: [
-    {
-      path: '/cabinet/tickets/',
-      title: 'Заявки',
-      // Its own page until the workspace of list, history and ticket is built.
-      load: () => import('./TicketsPage'),
-    },
-    { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace },
-    { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace },
-    { path: '/cabinet/tickets/view/', title: 'Заявки', instance: ticketsWorkspace },
+    { path: '/cabinet/tickets/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
+    { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
+    { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
+    { path: '/cabinet/tickets/view/', title: 'Заявка' },
     {
       path: '/cabinet/tickets/create/',
       title: 'Новая заявка',
@@ -36,7 +32,14 @@ export const ticketsArea = defineArea({
       isActive: pathStartsWith('/cabinet/tickets'),
     },
   ],
-  rights: [{ prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' }],
+  rights: [
+    { prefix: '/cabinet/tickets', rights: ['tickets.list'], section: 'заявки' },
+    {
+      prefix: '/cabinet/tickets/proposed',
+      rights: ['tickets.list', 'tickets.proposed.list'],
+      section: 'предложенные заявки',
+    },
+  ],
   search: [ticketsSearch],
   quickActions: [
     {
@@ -52,5 +55,8 @@ export const ticketsArea = defineArea({
     tickets: () => '/cabinet/tickets/',
     ticketCreate: () => '/cabinet/tickets/create/',
     ticket: (id: Id) => withQuery('/cabinet/tickets/view/', { id }),
+    ticketEdit: (id: Id) => withQuery('/cabinet/tickets/view/', { id, edit: 1 }),
+    ticketsHistory: () => '/cabinet/tickets/history/',
+    ticketsProposed: () => '/cabinet/tickets/proposed/',
   },
 });

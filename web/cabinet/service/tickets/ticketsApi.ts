@@ -107,8 +107,9 @@ export const ticketsApi = {
 
   update: async (id: string, patch: TicketPatch): Promise<Ticket> =>
     normalizeTicket(await api.patch(ticketPath(id), patch)),
-  remove: async (id: string): Promise<void> => {
-    await api.del(ticketPath(id));
+  /** `keepalive`: sent while the page unloads, so the request outlives it. */
+  remove: async (id: string, options: { keepalive?: boolean } = {}): Promise<void> => {
+    await apiRequest(ticketPath(id), { method: 'DELETE', keepalive: options.keepalive });
   },
   quickAction: async (id: string, action: 'approve' | 'reject'): Promise<void> => {
     await api.post(`${ticketPath(id)}/quick-action`, { action });

@@ -1,0 +1,49 @@
+// "Типы уведомлений": which notifications the person receives.
+import { usersApi } from '../../../../core/api';
+import { Button, InlineError, Spinner, Switch } from '../../../../core/ui';
+import { useSavedSettings } from '../shared/useSavedSettings';
+import { SaveNoticeLine } from '../shared/SaveNoticeLine';
+import { preferenceRows, readPreferences, type Preferences } from './preferenceTypes';
+import styles from '../settings.module.css';
+
+export function NotificationTypes() {
+  const settings = useSavedSettings<Preferences>({
+    load: async () => readPreferences(await usersApi.notificationPrefs()),
+    save: (key, value) => usersApi.updateNotificationPrefs({ [key]: value }),
+    savedText: () => 'Настройка сохранена',
+  });
+
+  if (settings.loading)
+    return (
+      <p className={styles.muted} role="status">
+        <Spinner size="s" label={null} /> Загрузка настроек уведомлений…
+      </p>
+    );
+  if (settings.loadFailed || !settings.values)
+    return (
+      <div className={styles.stack}>
+        <InlineError message="Не удалось загрузить настройки уведомлений." />
+        <div>
+          <Button size="s" variant="secondary" onClick={settings.reload}>
+            Повторить загрузку
+          </Button>
+        </div>
+      </div>
+    );
+  const values = settings.values;
+  return (
+    <div className={styles.stack}>
+      {preferenceRows.map((row) => (
+        <Switch
+          key={row.key}
+          label={row.label}
+          description={'description' in row ? row.description : undefined}
+          checked={values[row.key]}
+          disabled={settings.saving !== null && settings.saving !== row.key}
+          onCheckedChange={(checked) => settings.change(row.key, checked)}
+        />
+      ))}
+      <SaveNoticeLine notice={settings.notice} />
+    </div>
+  );
+}

@@ -13,6 +13,7 @@ export { documentsArea } from './service/documents/manifest';
 export { journalsArea } from './service/journals/manifest';
 export { keysArea } from './service/keys/manifest';
 export { ticketsArea } from './service/tickets/manifest';
+export { homeArea } from './service/home/manifest';
 export { companyArea } from './admin/company/manifest';
 export { profileArea } from './admin/profile/manifest';
 export { securityArea } from './admin/security/manifest';

@@ -10,7 +10,7 @@ test.describe('with a signed-in account', () => {
     await page.goto('/');
     await expect(page).toHaveURL(/\/cabinet\/$/);
     await expect(page.getByTestId('cabinet-frame')).toBeVisible();
-    await expect(page).toHaveTitle('Главная — Кабинет');
+    await expect(page).toHaveTitle('Главная. Кабинет');
   });
 
   test('an address that names no page ends in the cabinet', async ({ page }) => {
@@ -24,8 +24,8 @@ test.describe('with a signed-in account', () => {
     await expect(page.getByRole('tab', { name: 'Осмотры и ТО' })).toHaveAttribute('aria-selected', 'true');
     await expect(page.getByRole('heading', { level: 1 })).toHaveText('Журналы');
     await expect(page.getByRole('tabpanel', { name: 'Осмотры и ТО' })).toContainText('План ТО');
-    // The home tab's page (still a placeholder) starts only when the tab is first shown; the plan's
-    // page is built, so no placeholder is on screen.
+    // The home tab's page starts only when the tab is first shown; the plan's page is built, so no
+    // placeholder is on screen.
     await expect(page.getByTestId('section-placeholder')).toHaveCount(0);
   });
 

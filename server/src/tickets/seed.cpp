@@ -262,6 +262,23 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         sample.place = static_cast<std::size_t>(i * 3);
         samples.push_back(std::move(sample));
     }
+    // The history above ends about nine days ago: one closed ticket a day since then, for both mechanics
+    // at varied hours, so the last weeks read as daily work. Most kinds carry no incident time: their
+    // closing moment is the timeline's completion.
+    for (int day = 8; day >= 1; --day) {
+        const Text& text = history[(day * 7) % std::size(history)];
+        const std::int64_t hour = day % 6 == 3 ? 22 : 6 + (day * 5) % 14;
+        Sample sample = sample_of(now - day * kDay + (hour - 12) * kHour + (day % 4) * 13 * kMinute, text.kind,
+                                  "archived", text.description);
+        sample.creator = creators[day % std::size(creators)];
+        sample.mechanic = day % 2 == 0 ? m1 : m2;
+        sample.source = text.source;
+        sample.report = text.report;
+        sample.auto_archived = day > 2;
+        sample.russian = day % 3 == 0;
+        sample.place = static_cast<std::size_t>(day * 2 + 1);
+        samples.push_back(std::move(sample));
+    }
     // Completed within the last day (older ones are archived on their own); incident kinds with both times.
     for (int i = 0; i < 10; ++i) {
         const Text& text = history[(i * 4) % std::size(history)];

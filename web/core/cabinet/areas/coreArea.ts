@@ -1,10 +1,10 @@
-// The cabinet's own pages, which belong to no area: the home page and the company set-up.
+// The cabinet's own pages, which belong to no area: the company set-up. The home page's address is
+// the home area's; core keeps its sidebar item and route, which every cabinet has.
 import { defineArea } from './types';
 
 export const coreArea = defineArea({
   name: 'core',
   pages: [
-    { path: '/cabinet/', title: 'Главная' },
     {
       path: '/cabinet/onboarding/',
       title: 'Настройка компании',

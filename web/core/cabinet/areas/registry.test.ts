@@ -46,12 +46,7 @@ const yards = defineArea({
 describe('area registry', () => {
   it('adds the cabinet’s own pages and finds a page with or without its trailing "/"', () => {
     const areas = buildAreaRegistry([yards]);
-    expect(areas.paths).toEqual([
-      '/cabinet/',
-      '/cabinet/onboarding/',
-      '/cabinet/yards/',
-      '/cabinet/yards/view/',
-    ]);
+    expect(areas.paths).toEqual(['/cabinet/onboarding/', '/cabinet/yards/', '/cabinet/yards/view/']);
     expect(areas.pageOf('/cabinet/yards/view')?.title).toBe('Двор');
     expect(areas.areaOf('/cabinet/yards/')?.name).toBe('yards');
     expect(areas.pageOf('/cabinet/nowhere/')).toBeUndefined();

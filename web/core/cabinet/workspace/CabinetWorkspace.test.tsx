@@ -54,6 +54,8 @@ async function loadWorkspace() {
     areasModule.defineArea({
       name: 'test',
       pages: [
+        // The home page belongs to an area too; here a placeholder stands for it.
+        { path: '/cabinet/', title: 'Главная' },
         page('/cabinet/objects/'),
         page('/cabinet/tickets/', 'tickets'),
         page('/cabinet/tickets/view/', 'tickets'),

@@ -132,6 +132,10 @@ TEST_F(MaintenanceTest, DemoPlanIsLaidOutWithinTheNormOnWorkingDays) {
             lifts.insert(work["assetId"]);
             kinds.insert(work["planSlug"]);
             moved = moved || work["shifted"].get<bool>();
+            // The visit's description is made of its works' reasons.
+            EXPECT_EQ(work["reason"], work["produces"] == "maintenance"
+                                          ? work["planName"].get<std::string>() + " по годовому циклу ТО"
+                                          : "Ежемесячный периодический осмотр");
         }
         shifted += moved;
         if (!moved) load[{visit["date"], visit["mechanicId"]}] += static_cast<int>(lifts.size());

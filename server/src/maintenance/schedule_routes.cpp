@@ -191,6 +191,7 @@ void add_schedule_routes(http::Router& router, Services& services) {
                                        {"produces", work->produces},
                                        {"planSlug", work->kind.slug},
                                        {"planName", work->kind.name},
+                                       {"reason", work_reason(*work)},
                                        {"period", plan.period()},
                                        {"done", work->done},
                                        {"shifted", work->shifted}});

@@ -160,8 +160,9 @@ def cabinet_of_the_person(xvfb, collector, server, page, artifacts):
         check(any(s.startswith(name) for s in sections), "section %r missing from %s" % (name, sections))
     for name in HIDDEN:
         check(not any(s.startswith(name) for s in sections), "section %r shown to a mechanic: %s" % (name, sections))
-    title = poll(collector, page, "return document.title.indexOf('Главная') === 0 && document.title;", "title")
-    check(title == "Главная — Кабинет", "title %r" % title)
+    # The home page names itself once it runs (the prerendered page carries the generic title first).
+    title = poll(collector, page, "return document.title === 'Главная. Кабинет' && document.title;", "title")
+    check(title == "Главная. Кабинет", "title %r" % title)
     # The rights were asked of this server with the token it issued at sign-in.
     log = server.requests()
     check("/api/v1/auth/login" in log and "/api/v1/users/me/capabilities" in log,

@@ -21,7 +21,7 @@ from xharness import SIGNED_IN_ENV, Collector, Program, Xvfb, wait_until  # noqa
 
 APP = "app://localhost"
 PAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pages")
-CABINET_TITLE = "Главная — Кабинет"
+CABINET_TITLE = "Главная. Кабинет"
 
 
 def check(cond, message):

@@ -48,7 +48,8 @@ void seed_demo(const app::SeedContext& seed) {
     const std::string company = "demo";
     const auto row = db.query_one(
         "SELECT t.id FROM tickets t JOIN users u ON u.id = t.assigned_mechanic_id WHERE t.company_id = ? AND "
-        "t.status = 'in_progress' AND t.field_stage = 'enRoute' AND u.email = ? ORDER BY t.created_at LIMIT 1",
+        "t.status = 'in_progress' AND t.field_stage = 'enRoute' AND u.email = ? ORDER BY t.created_at LIMIT "
+        "1",
         {company, std::string("mechanic1@demo.velmo.test")});
     if (!row) return;
     tickets::Book book(db, company);
@@ -56,10 +57,12 @@ void seed_demo(const app::SeedContext& seed) {
     const auto object = object_position(db, *ticket);
     if (!object || !ticket->assignee_id) return;
     const std::int64_t now = now_millis();
-    const std::int64_t left_at = std::min(now, parse_iso_instant(ticket->en_route_at.value_or("")).value_or(now));
+    const std::int64_t left_at =
+        std::min(now, parse_iso_instant(ticket->en_route_at.value_or("")).value_or(now));
     TripStore trips(db, company);
     auto tx = db.transaction();
-    const Trip trip = trips.start(ticket->id, *ticket->assignee_id, ticket->assignee_name.value_or(""), left_at);
+    const Trip trip =
+        trips.start(ticket->id, *ticket->assignee_id, ticket->assignee_name.value_or(""), left_at);
     // From about 3 km south-west towards the object, five points spread over the way so far.
     constexpr int kPoints = 5;
     for (int step = 0; step < kPoints; ++step) {

@@ -1,6 +1,7 @@
 #include "trips/area.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/clock.h"
 #include "tickets/book.h"
@@ -67,7 +68,10 @@ void seed_demo(const app::SeedContext& seed) {
     constexpr int kPoints = 5;
     for (int step = 0; step < kPoints; ++step) {
         const double left = 0.02 - step * 0.004;
-        const Point point{object->lat - left, object->lng - left * 1.6, 40.0,
+        const auto micro = [](double degrees) {
+            return std::round(degrees * 1e6) / 1e6;
+        };  // as a GPS reports
+        const Point point{micro(object->lat - left), micro(object->lng - left * 1.6), 40.0,
                           left_at + (now - left_at) * step / (kPoints - 1), trip.route_version};
         trips.add(ticket->id, point, point.at_ms);
     }

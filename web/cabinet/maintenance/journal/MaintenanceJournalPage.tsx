@@ -591,7 +591,7 @@ function RowCard({
           <span className={styles.cardText}>{row.work}</span>
         </span>
         <span className={styles.cardTitle}>
-          <VoidedText voided={row.voided} reason={row.deleted ? null : record?.voidReason}>
+          <VoidedText voided={row.voided} reason={row.deleted ? record?.deleteReason : record?.voidReason}>
             {rowTitle(row, registry)}
           </VoidedText>
         </span>

@@ -95,7 +95,7 @@ function fromOccurrence(occurrence: ScheduleOccurrence, registry: Registry): Jou
 
 /**
  * Records first, each id once (a deleted row that was only planned is gone); then every plan work of
- * a lift and month that has no plan record yet.
+ * a lift and month that has no standing plan record.
  */
 export function buildRows(
   records: readonly MaintenanceRecord[],
@@ -111,7 +111,8 @@ export function buildRows(
     if (record.deletedAt && record.status === 'planned') continue;
     const row = fromRecord(record, registry);
     rows.push(row);
-    if (planWorkTypes.has(record.workType)) covered.add(`${row.liftId}|${row.period}`);
+    // A voided or deleted row no longer stands for the work: the plan shows it due again.
+    if (planWorkTypes.has(record.workType) && !row.voided) covered.add(`${row.liftId}|${row.period}`);
   }
   for (const occurrence of occurrences) {
     if (occurrence.produces !== 'maintenance' || (occurrence as { done?: boolean }).done) continue;

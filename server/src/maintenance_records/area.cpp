@@ -11,13 +11,14 @@
 namespace velmo::maintenance_records {
 
 app::Area area(const app::AreaContext& context) {
-    // A month's maintenance is done once a maintenance row of it is completed; a voided row leaves it due.
+    // A month's maintenance is done once a maintenance row of it is completed; a voided or deleted row leaves
+    // it due.
     maintenance::add_done_source("maintenance_records", [](store::Database& db, const std::string& company_id,
                                                            const std::string& period,
                                                            maintenance::DoneWorks& done) {
         for (const auto& row :
              db.query(std::string("SELECT DISTINCT lift_id FROM maintenance_records WHERE company_id = ? AND "
-                                  "period = ? AND status = 'completed' AND work_type IN ") +
+                                  "period = ? AND status = 'completed' AND deleted_at IS NULL AND work_type IN ") +
                           kMaintenanceKindsSql,
                       {company_id, period})) {
             done.emplace(row.text(0), "maintenance");
@@ -36,6 +37,10 @@ app::Area area(const app::AreaContext& context) {
             [](http::Router& router, Services& services) {
                 add_read_routes(router, services);
                 add_write_routes(router, services);
+                add_create_routes(router, services);
+                add_delete_routes(router, services);
+                add_export_routes(router, services);
+                add_summary_routes(router, services);
                 add_completion_routes(router, services);
             },
         .test_routes = {},

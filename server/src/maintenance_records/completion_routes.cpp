@@ -40,7 +40,7 @@ std::string complete_plan_work(Services& services, const http::Caller& who,
     const auto period = plan.period();
     const auto rows = services.db.query(
         std::string("SELECT id, status, performer_id FROM maintenance_records WHERE company_id = ? AND "
-                    "lift_id = ? AND period = ? AND status != 'voided' AND work_type IN ") +
+                    "lift_id = ? AND period = ? AND status != 'voided' AND deleted_at IS NULL AND work_type IN ") +
             kMaintenanceKindsSql + " ORDER BY status = 'planned' DESC, created_at",
         {who.company_id, work.lift->id, period});
     for (const auto& row : rows) {

@@ -45,6 +45,17 @@ CREATE UNIQUE INDEX maintenance_records_plan ON maintenance_records(company_id, 
   WHERE plan_slug IS NOT NULL AND status != 'voided';
 
 )sql"},
+        // The journal's delete only marks a row: who and when (and why, when told). A deleted row no longer
+        // holds its plan work, so a right row can be written for the same lift and month.
+        store::Migration{1150, R"sql(
+ALTER TABLE maintenance_records ADD COLUMN deleted_at TEXT;
+ALTER TABLE maintenance_records ADD COLUMN deleted_by INTEGER;
+ALTER TABLE maintenance_records ADD COLUMN deleted_by_name TEXT;
+ALTER TABLE maintenance_records ADD COLUMN delete_reason TEXT;
+DROP INDEX maintenance_records_plan;
+CREATE UNIQUE INDEX maintenance_records_plan ON maintenance_records(company_id, lift_id, period)
+  WHERE plan_slug IS NOT NULL AND status != 'voided' AND deleted_at IS NULL;
+)sql"},
     };
 }
 

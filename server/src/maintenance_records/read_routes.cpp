@@ -80,7 +80,9 @@ void add_read_routes(http::Router& router, Services& services) {
         } else {
             throw maintenance::invalid("query", "month, lift_id, planned or ids is required");
         }
-        if (!yes(query, "includeVoided")) sql += " AND status != 'voided'";
+        // A deleted plan never happened; a deleted done row is struck out like a voided one.
+        sql += yes(query, "includeVoided") ? " AND (deleted_at IS NULL OR status != 'planned')"
+                                           : " AND status != 'voided' AND deleted_at IS NULL";
         sql += visibility(services, who, params);
         sql += " ORDER BY date, created_at, id";
         json list = json::array();

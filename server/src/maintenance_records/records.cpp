@@ -15,7 +15,7 @@ const char* const kColumns =
     "id, short_number, lift_id, lift_name, object_id, work_type, plan_slug, date, period, status, "
     "performer_id, performer_name, description, report, report_media, signed_at, paper_number, "
     "transcribed_at, voided_at, voided_by_name, void_reason, created_by, creator_name, created_at, "
-    "updated_at";
+    "updated_at, deleted_at, deleted_by_name, delete_reason";
 
 const char* const kMaintenanceKindsSql =
     "('Maintenance-1', 'ТО-1', 'ТО-3', 'ТО-6', 'Maintenance-12', 'ТО-12', 'ТО')";
@@ -61,7 +61,9 @@ json record_view(const store::Row& row) {
             {"creatorName", text_or_null(row, 22)},
             {"createdAt", row.text(23)},
             {"updatedAt", row.text(24)},
-            {"deletedAt", nullptr}};
+            {"deletedAt", text_or_null(row, 25)},
+            {"deletedByName", text_or_null(row, 26)},
+            {"deleteReason", text_or_null(row, 27)}};
 }
 
 std::optional<store::Row> find(store::Database& db, const std::string& company_id, const std::string& id) {

@@ -13,7 +13,7 @@
 
 namespace velmo::maintenance_records {
 
-// The columns every read selects, in the order record_view expects.
+// The columns every read selects, in the order record_view expects (deleted_at is column 25).
 extern const char* const kColumns;
 // The work types that count as the plan's maintenance of a month, as an SQL list of literals.
 extern const char* const kMaintenanceKindsSql;

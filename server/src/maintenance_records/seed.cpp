@@ -28,6 +28,13 @@ const char* const kReports[] = {
     "Осмотрены канаты и отводные блоки, подтянуто крепление купе кабины.",
 };
 
+// mechanic2 writes shorter reports.
+const char* const kShortReports[] = {
+    "ТО выполнено в полном объеме, лифт в работе.",
+    "Почищен приямок, проверены концевые выключатели.",
+    "Проверена работа ДК и вызывных аппаратов, замечаний нет.",
+};
+
 // Works of one day, object and mechanic, in plan order: a visit.
 using VisitKey = std::tuple<std::int64_t, std::string, std::int64_t>;
 std::map<VisitKey, std::vector<const Work*>> visits_of(const MonthPlan& plan, std::int64_t nobody) {
@@ -153,6 +160,28 @@ class Seeder {
         }
     }
 
+    // Work outside the plan, written and signed by hand on `date`.
+    std::string unplanned(const maintenance::PlanLift& lift, const std::string& type, const std::string& date,
+                          std::int64_t performer, const std::string& description, int hour) {
+        NewRecord row;
+        row.id = new_uuid();
+        row.lift_id = lift.id;
+        row.lift_name = lift.name();
+        row.object_id = lift.object_id;
+        row.work_type = type;
+        row.date = date;
+        row.period = date.substr(0, 7);
+        row.performer_id = performer;
+        row.description = description;
+        row.creator_name = inspections::user_name(db_, performer);
+        insert_record(db_, kCompany, row, performer);
+        db_.execute(
+            "UPDATE maintenance_records SET status = 'completed', signed_at = ?, created_at = ?, updated_at = ? "
+            "WHERE company_id = ? AND id = ?",
+            {at(date, hour), at(date, hour), at(date, hour), kCompany, row.id});
+        return row.id;
+    }
+
     std::int64_t mechanic1() const { return mechanic1_; }
     std::int64_t mechanic2() const { return mechanic2_; }
     store::Database& db() { return db_; }
@@ -180,7 +209,8 @@ void seed_demo(store::Database& db, files::FileStore& files) {
     const auto mechanic1 = user_by_email(db, "mechanic1@demo.velmo.test");
     const auto mechanic2 = user_by_email(db, "mechanic2@demo.velmo.test");
     const auto dispatcher = user_by_email(db, "dispatcher@demo.velmo.test");
-    if (!mechanic1 || !mechanic2 || !dispatcher) return;
+    const auto admin = user_by_email(db, "admin@demo.velmo.test");
+    if (!mechanic1 || !mechanic2 || !dispatcher || !admin) return;
     Seeder seed(db, files, *mechanic1, *mechanic2);
     const auto today = *maintenance::day_of(velmo::today(company_zone(db, company)));
     const int month = maintenance::month_of_day(today);
@@ -349,6 +379,117 @@ void seed_demo(store::Database& db, files::FileStore& files) {
                 break;
             }
             break;
+        }
+    }
+
+    // The year before: every maintenance work of the journaled houses done, reported and its inspection
+    // closed on the same visit; two rows of the oldest months were carried over from the paper book.
+    {
+        const auto recorded = [&](const std::string& lift, const std::string& period) {
+            return db
+                .query_one("SELECT 1 FROM maintenance_records WHERE company_id = ? AND lift_id = ? AND period = ? "
+                           "AND plan_slug IS NOT NULL AND status != 'voided'",
+                           {company, lift, period})
+                .has_value();
+        };
+        std::size_t written = 0;
+        int paper = 14;
+        for (int m = month - 12; m <= month - 3; ++m) {
+            MonthPlan plan(db, company, m);
+            for (const auto& [key, works] : visits_of(plan, 0)) {
+                if (!journaled(works)) continue;
+                const auto performer = std::get<2>(key) ? std::get<2>(key) : *mechanic2;
+                int hour = 10;
+                for (const auto* work : works) {
+                    if (work->produces != "maintenance" || recorded(work->lift->id, plan.period())) continue;
+                    const std::string report = performer == *mechanic1 ? kReports[written % 4]
+                                                                       : kShortReports[written % 3];
+                    ++written;
+                    const auto id = seed.complete(plan, *work, performer, hour, report, {});
+                    seed.inspect(plan, *work, performer, hour++, id);
+                    if (m == month - 12 && paper < 16) {
+                        db.execute(
+                            "UPDATE maintenance_records SET paper_number = ?, transcribed_at = ? WHERE "
+                            "company_id = ? AND id = ?",
+                            {std::to_string(paper++), now_iso(), company, id});
+                    }
+                }
+            }
+        }
+    }
+
+    // Work outside the plan: a statutory check and a repair last month, a call-out this month; a repair
+    // written on the wrong lift and deleted; and a planned row for mechanic2's next visit.
+    {
+        MonthPlan last(db, company, month - 1);
+        const maintenance::Work* first1 = nullptr;
+        const maintenance::Work* first2 = nullptr;
+        const maintenance::Work* other2 = nullptr;
+        for (const auto& [key, works] : visits_of(last, 0)) {
+            if (!journaled(works)) continue;
+            for (const auto* work : works) {
+                if (work->produces != "maintenance") continue;
+                if (std::get<2>(key) == *mechanic1 && !first1) first1 = work;
+                if (std::get<2>(key) == *mechanic2) {
+                    if (!first2) {
+                        first2 = work;
+                    } else if (!other2 && work->lift->id != first2->lift->id) {
+                        other2 = work;
+                    }
+                }
+            }
+        }
+        if (first1) {
+            seed.unplanned(*first1->lift, "ПТО", maintenance::date_text(first1->day), *mechanic1,
+                           "Подготовка к периодическому техническому освидетельствованию: проверены "
+                           "ограничитель скорости и буферы",
+                           15);
+        }
+        if (first2) {
+            seed.unplanned(*first2->lift, "ТР", maintenance::date_text(first2->day + 1), *mechanic2,
+                           "Заменен башмак противовеса, отрегулирован датчик точной остановки", 14);
+        }
+        if (other2) {
+            const auto id = seed.unplanned(*other2->lift, "ТР", maintenance::date_text(other2->day + 1),
+                                           *mechanic2, "Заменен башмак противовеса", 16);
+            db.execute(
+                "UPDATE maintenance_records SET deleted_at = ?, deleted_by = ?, deleted_by_name = ?, "
+                "delete_reason = ? WHERE company_id = ? AND id = ?",
+                {seed.at(maintenance::date_text(other2->day + 2), 9), *admin, inspections::user_name(db, *admin),
+                 std::string("Запись внесена не по тому лифту"), company, id});
+        }
+
+        MonthPlan plan(db, company, month);
+        const maintenance::Work* call_out = nullptr;
+        const maintenance::Work* next2 = nullptr;
+        for (const auto& [key, works] : visits_of(plan, 0)) {
+            if (!journaled(works) || std::get<2>(key) != *mechanic2) continue;
+            for (const auto* work : works) {
+                if (work->produces != "maintenance") continue;
+                if (!call_out) call_out = work;
+                if (!next2 && work->day > today && !work->done) next2 = work;
+            }
+        }
+        if (call_out) {
+            seed.unplanned(*call_out->lift, "Аварийный выезд", maintenance::date_text(std::max(
+                                                                   maintenance::first_day(month), today - 2)),
+                           *mechanic2, "Остановка лифта между этажами, пассажиров нет. Сброшена ошибка привода дверей",
+                           21);
+        }
+        if (next2) {
+            NewRecord row;
+            row.id = new_uuid();
+            row.lift_id = next2->lift->id;
+            row.lift_name = next2->lift->name();
+            row.object_id = next2->lift->object_id;
+            row.work_type = work_type_of(next2->kind.slug);
+            row.plan_slug = next2->kind.slug;
+            row.date = maintenance::date_text(next2->day);
+            row.period = plan.period();
+            row.performer_id = *mechanic2;
+            row.description = std::string("Проверить натяжение канатов ограничителя скорости");
+            row.creator_name = inspections::user_name(db, *dispatcher);
+            insert_record(db, company, row, *dispatcher);
         }
     }
     tx.commit();

@@ -121,6 +121,7 @@ void add_write_routes(http::Router& router, Services& services) {
 
         const auto current = row->text(9);
         if (current == "voided") throw refusal(409, "voided", "record is voided", "Запись аннулирована");
+        if (!row->is_null(25)) throw refusal(409, "voided", "record is voided (deleted)", "Запись удалена");
         if (current == "completed") {
             if (status == "planned") {
                 throw refusal(409, "cannot_reopen", "completed record cannot return to planned",

@@ -368,7 +368,7 @@ export default function MaintenanceJournalPage() {
       <div className={styles.header}>
         <h1 className={styles.title}>
           {journal ? 'Журнал ТО' : 'Работы ТО по лифтам'}
-          {loaded && <span className={styles.count}>{headerCount}</span>}
+          {loaded && <span className={styles.count}> {headerCount}</span>}
         </h1>
         <div className={styles.actions}>
           <Button

@@ -337,12 +337,12 @@ test.describe('maintenance journal', () => {
     await expect(page.getByRole('region', { name: 'Апрель 2025' })).toHaveCount(0);
     await expect(page.getByRole('region', { name: 'Январь 2026' })).toBeVisible();
 
-    await page.getByLabel('Поиск').fill('Орлов');
+    await page.getByRole('textbox', { name: 'Поиск' }).fill('Орлов');
     const shown = page.locator('tr[data-row]');
     await expect(shown.first()).toBeVisible();
     for (const performer of await shown.locator('td:nth-child(5)').allTextContents())
       expect(performer).toContain('Орлов');
-    await page.getByLabel('Поиск').fill('нет такого механика');
+    await page.getByRole('textbox', { name: 'Поиск' }).fill('нет такого механика');
     await expect(page.getByText('Записи ТО не найдены')).toBeVisible();
   });
 

@@ -109,6 +109,14 @@ test.describe('maintenance journal', () => {
     await expect(row.getByText('Удалена')).toBeVisible();
     const title = row.locator('[data-voided]');
     await expect(title).toHaveCSS('text-decoration-line', 'line-through');
+
+    // The journal's old record address forwards to the record view, coming back to the journal.
+    const id = (await row.getAttribute('data-row'))!;
+    await page.goto(`${base}/cabinet/maintenance/view/?id=${id}`);
+    await expect(page).toHaveURL(
+      /\/cabinet\/work\/maintenance\/view\/\?id=.*returnTo=%2Fcabinet%2Fmaintenance%2Fjournal%2F/,
+    );
+    await expect(page.getByRole('article', { name: 'Запись ТО' })).toBeVisible();
   });
 
   test('two overdue rows are completed with one report', async ({ page, request }) => {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -114,7 +115,13 @@ bool has_planned(Services& services, const Request& r, const std::string& compan
         if (in_sections(r, row.text(0))) return true;
     }
     if (r.from.empty() || r.to.empty() || !in_sections(r, "ТО")) return false;
-    const int first = *maintenance::month_of(r.from), last = *maintenance::month_of(r.to);
+    // The plan reaches back forever; its works count from the month the journal began (or this month).
+    int since = maintenance::month_of_day(*maintenance::day_of(today(company_zone(services.db, company))));
+    if (const auto oldest = services.db.query_one(
+            "SELECT MIN(period) FROM maintenance_records WHERE company_id = ?", {company});
+        oldest && !oldest->is_null(0))
+        since = std::min(since, *maintenance::month_of(oldest->text(0)));
+    const int first = std::max(since, *maintenance::month_of(r.from)), last = *maintenance::month_of(r.to);
     if (last - first > 36) return false;
     const std::set<std::string> lifts(r.lifts.begin(), r.lifts.end());
     for (int month = first; month <= last; ++month) {

@@ -36,7 +36,10 @@ std::string plain_line(const std::string& text, std::size_t limit) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F || c == ' ') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
+            if (out.empty() || out.back() == ' ') continue;
+            if (characters == limit) break;
+            ++characters;
+            out += ' ';
             continue;
         }
         if (!continuation(c)) {

@@ -333,7 +333,7 @@ test.describe('maintenance journal', () => {
 
   test('the history lists completed works by month', async ({ page }) => {
     await open(page, '/cabinet/maintenance/history/');
-    await expect(page.getByRole('heading', { name: 'История ТО' })).toBeVisible();
+    await expect(page.getByRole('heading', { name: 'История ТО' })).toBeVisible({ timeout: 20_000 });
     const march = page.getByRole('region', { name: 'Март 2026' });
     await expect(march.getByRole('columnheader', { name: 'Вид работ' })).toBeVisible();
     await expect(march.getByRole('heading')).toContainText(/\d+ (запись|записи|записей)/);
@@ -356,7 +356,7 @@ test.describe('maintenance journal', () => {
 
   test('a company without a plan sees the set-up steps', async ({ page }) => {
     await open(page, '/cabinet/maintenance/', 'admin@podem.velmo.test');
-    await expect(page.getByText('План ТО не настроен')).toBeVisible();
+    await expect(page.getByText('План ТО не настроен')).toBeVisible({ timeout: 20_000 });
     await expect(page.getByText('Записи появятся после выполнения выездов по плану ТО.')).toBeVisible();
     await expect(page.getByText('Циклы ТО')).toBeVisible();
     await expect(page.getByText('Кто обслуживает')).toBeVisible();

@@ -27,6 +27,8 @@ export interface JournalExportDialogProps {
   open: boolean;
   onOpenChange(open: boolean): void;
   period: JournalPeriod;
+  /** The screen's own dates when they are not a year or a month (a range of months, say). */
+  bounds?: { from: string; to: string };
   /** Offered as a select; without them `scopeLabel` names the fixed scope. */
   objects?: readonly ExportChoice[];
   scopeLabel?: string;
@@ -71,6 +73,7 @@ export function JournalExportDialog(props: JournalExportDialogProps) {
 function ExportForm({
   onOpenChange,
   period,
+  bounds,
   objects,
   scopeLabel,
   objectId: initialObject,
@@ -81,11 +84,12 @@ function ExportForm({
 }: JournalExportDialogProps) {
   const [today] = useState(() => new Date());
   const year = today.getFullYear();
-  const screenIsPlain = period.month === null && (period.year === year || period.year === year - 1);
+  const screenIsPlain =
+    !bounds && period.month === null && (period.year === year || period.year === year - 1);
   const [choice, setChoice] = useState<PeriodChoice>(
     screenIsPlain ? (period.year === year ? 'this' : 'last') : 'screen',
   );
-  const [custom, setCustom] = useState(() => periodBounds(period));
+  const [custom, setCustom] = useState(() => bounds ?? periodBounds(period));
   const [objectId, setObjectId] = useState<string | null>(initialObject ?? null);
   const [liftId, setLiftId] = useState<string | null>(null);
   const [journal, setJournal] = useState<string | null>(journals?.[0]?.value ?? null);
@@ -93,9 +97,11 @@ function ExportForm({
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
-  const screenBounds = periodBounds(period);
+  const screenBounds = bounds ?? periodBounds(period);
   const screenLabel =
-    period.month === null ? String(period.year) : `${dmy(screenBounds.from)} — ${dmy(screenBounds.to)}`;
+    period.month === null && !bounds
+      ? String(period.year)
+      : `${dmy(screenBounds.from)} — ${dmy(screenBounds.to)}`;
   const periodOptions = [
     ...(screenIsPlain ? [] : [{ value: 'screen', label: screenLabel }]),
     { value: 'this', label: 'Этот год' },
@@ -105,7 +111,7 @@ function ExportForm({
   const liftChoices = (lifts ?? []).filter((lift) => !objectId || lift.objectId === objectId);
 
   const submit = async () => {
-    const { from, to } = exportBounds(choice, period, custom, today);
+    const { from, to } = choice === 'screen' && bounds ? bounds : exportBounds(choice, period, custom, today);
     if (!from || !to || from > to) {
       setError(periodOrderError);
       return;

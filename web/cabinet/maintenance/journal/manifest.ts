@@ -4,10 +4,29 @@ import { defineArea } from '../../../core/cabinet/areas';
 export const maintenanceJournalArea = defineArea({
   name: 'maintenance-journal',
   pages: [
-    { path: '/cabinet/maintenance/', title: 'Журнал ТО' },
-    { path: '/cabinet/maintenance/journal/', title: 'Журнал ТО' },
-    { path: '/cabinet/maintenance/view/', title: 'Запись журнала ТО' },
-    { path: '/cabinet/maintenance/history/', title: 'История ТО' },
+    { path: '/cabinet/maintenance/', title: 'Журнал ТО', load: () => import('./MaintenanceJournalPage') },
+    {
+      path: '/cabinet/maintenance/journal/',
+      title: 'Журнал ТО',
+      load: () => import('./MaintenanceJournalPage'),
+    },
+    {
+      path: '/cabinet/maintenance/view/',
+      title: 'Запись журнала ТО',
+      load: () => import('./MaintenanceViewPage'),
+    },
+    {
+      path: '/cabinet/maintenance/history/',
+      title: 'История ТО',
+      load: () => import('./MaintenanceHistoryPage'),
+    },
+    // The planners' list of due works is the same list in its work mode; the works area's rights
+    // (the /cabinet/work prefix) apply to it.
+    {
+      path: '/cabinet/work/maintenance/',
+      title: 'Работы ТО по лифтам',
+      load: () => import('./MaintenanceJournalPage'),
+    },
   ],
   rights: [{ prefix: '/cabinet/maintenance', rights: ['maintenance.view'], section: 'журнал ТО' }],
   headerTitles: [['/cabinet/maintenance', 'Журнал ТО']],

@@ -10,6 +10,18 @@ export interface RecordsQuery {
   objectId?: string;
   liftId?: string;
   includeVoided?: boolean;
+  /** Every planned record. */
+  planned?: boolean;
+}
+
+export interface NewRecord {
+  liftId: string;
+  liftName: string;
+  workType: string;
+  date: string;
+  performerId: string | null;
+  performerName: string | null;
+  description: string | null;
 }
 
 export interface VisitCompleteAnswer {
@@ -66,6 +78,7 @@ export const maintenanceRecordsApi = {
         objectId: query.objectId,
         lift_id: query.liftId,
         includeVoided: query.includeVoided ? '1' : undefined,
+        planned: query.planned ? 'true' : undefined,
       },
       signal,
     );
@@ -94,7 +107,7 @@ export const maintenanceRecordsApi = {
     post<VisitCompleteAnswer>('/maintenance/visits/complete', { ...body, idempotencyKey }, idempotencyKey),
   /** Completes a planned work that has no record yet; the answer's first record is the new one. */
   async completeOccurrence(
-    body: { assetId: string; period: string; report: string; reportMediaUrls?: string[] },
+    body: { assetId: string; period: string; report?: string; reportMediaUrls?: string[] },
     idempotencyKey: string,
   ): Promise<MaintenanceRecord | null> {
     const answer = await post<unknown>(
@@ -104,6 +117,23 @@ export const maintenanceRecordsApi = {
     );
     const first = listOf<MaintenanceRecord>(answer, 'records')[0];
     return first ? { ...first, id: String(first.id), liftId: String(first.liftId) } : null;
+  },
+  /** A work outside the plan (ТР, ПТО, an emergency call); the key replays the first answer. */
+  async create(record: NewRecord, idempotencyKey: string): Promise<MaintenanceRecord> {
+    const made = await post<MaintenanceRecord>('/maintenance', record, idempotencyKey);
+    return { ...made, id: String(made.id), liftId: String(made.liftId) };
+  },
+  /**
+   * Deletes records; the ids the server kept (made by another employee) come back. `keepalive` lets
+   * a deletion committed while the page closes reach the server.
+   */
+  async remove(ids: readonly string[], options: { keepalive?: boolean } = {}): Promise<string[]> {
+    const answer = await apiRequest<{ refusedIds?: (string | number)[] } | null>('/maintenance', {
+      method: 'DELETE',
+      body: { ids },
+      keepalive: options.keepalive,
+    });
+    return (answer?.refusedIds ?? []).map(String);
   },
   save: (id: string, change: RecordChange) =>
     api.patch<MaintenanceRecord>(`/maintenance/${encodeURIComponent(id)}`, change),

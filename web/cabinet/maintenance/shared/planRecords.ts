@@ -111,6 +111,8 @@ export interface MaintenanceRecord {
   voidedByName?: string | null;
   voidReason?: string | null;
   deletedAt?: string | null;
+  deletedByName?: string | null;
+  deleteReason?: string | null;
   updatedAt?: string | null;
 }
 

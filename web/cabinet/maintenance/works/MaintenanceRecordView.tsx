@@ -23,6 +23,7 @@ import { maintenanceApi } from '../shared/maintenanceApi';
 import { maintenanceErrorText } from '../shared/maintenanceErrorText';
 import { periodHeading, workTypeLabel } from '../shared/maintenanceKinds';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
+import { ShiftOrSkipDialog } from '../shared/ShiftOrSkipDialog';
 import { isPlanOccurrenceId, parsePlanOccurrenceId, type MaintenanceRecord } from '../shared/planRecords';
 import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
@@ -30,6 +31,7 @@ import { useLoad } from '../shared/useLoad';
 import { findRecord } from './recordLookup';
 import { RecordEditDialog } from './RecordEditDialog';
 import {
+  cadenceOf,
   creatorFallback,
   materialsOf,
   mayReport,
@@ -171,6 +173,7 @@ export function MaintenanceRecordView({
   const [asking, setAsking] = useState(false);
   const [follow, setFollow] = useState<{ target: InspectionTarget; recordId: string } | null>(null);
   const [editing, setEditing] = useState(false);
+  const [shifting, setShifting] = useState(false);
   const [viewer, setViewer] = useState<{ images: string[]; index: number } | null>(null);
   // One key per planned work for the view's life: a resend after a lost answer is replayed.
   const completionKeys = useRef(new Map<string, string>());
@@ -197,6 +200,8 @@ export function MaintenanceRecordView({
   const completed = record.status === 'completed';
   const voided = record.status === 'voided' || Boolean(record.voidedAt);
   const canReport = mayReport(record, rights);
+  // A planned work of the yearly cycle can be moved to another day or skipped for its month.
+  const canShift = rights.plan && !completed && !voided && (virtual || cadenceOf(record.workType) !== null);
   const canEdit = rights.can('maintenance.update.any') && !virtual && !completed && !voided;
   const track = timeTrack(record, new Date());
   const number = recordNumber(record);
@@ -334,9 +339,14 @@ export function MaintenanceRecordView({
           <dd>{record.performerName?.trim() || 'Не назначен'}</dd>
         </div>
       </dl>
-      {(canReport && !completed) || canEdit ? (
+      {(canReport && !completed) || canEdit || canShift ? (
         <div className={styles.actions}>
           {canReport && !completed && <Button onClick={() => setAsking(true)}>Завершить</Button>}
+          {canShift && (
+            <Button variant="secondary" onClick={() => setShifting(true)}>
+              Перенести
+            </Button>
+          )}
           {canEdit && (
             <Button variant="secondary" onClick={() => setEditing(true)}>
               Изменить
@@ -470,6 +480,23 @@ export function MaintenanceRecordView({
             changed(next);
             if (next.liftId !== record.liftId || next.date !== record.date)
               onAddress({ id: next.id, liftId: next.liftId, date: next.date });
+          }}
+        />
+      )}
+      {shifting && (
+        <ShiftOrSkipDialog
+          target={{
+            assetId: String(record.liftId),
+            period: recordPeriod(record),
+            date: record.date,
+            lift: liftLine || record.liftName?.trim() || 'Лифт',
+            work: label,
+          }}
+          canAssign={rights.can('maintenance.assign')}
+          onClose={() => setShifting(false)}
+          onDone={() => {
+            load.reload();
+            onChanged?.(record);
           }}
         />
       )}

@@ -5,7 +5,6 @@ export const worksArea = defineArea({
   name: 'works',
   pages: [
     { path: '/cabinet/work/', title: 'Осмотры и ТО', load: () => import('./WorkHubPage') },
-    { path: '/cabinet/work/maintenance/', title: 'Работы по ТО' },
     {
       path: '/cabinet/work/maintenance/view/',
       title: 'Запись ТО',

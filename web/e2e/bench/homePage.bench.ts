@@ -7,7 +7,8 @@ import { startLocalServer, webExport, type RunningServer } from '../harness/loca
 // The cabinet home in Chromium, two local Service APIs with the demo data, one of them with 10,000
 // more tickets, in one browser:
 // 1. from navigation to "/cabinet/" until the last of its blocks is ready (and the first), with the
-//    tickets cache of an earlier visit (warm) and without it (cold: the store syncs from the server);
+//    tickets cache of an earlier visit (warm: each visit waits for its cache write) and without it
+//    (cold: the store syncs every ticket from the server);
 // 2. the JavaScript fetched before the first block was ready, against all JavaScript of the export.
 // A block is ready when its section says data-state="ready" with nothing pending inside (the chart's
 // own chunk), the metric cards when all of them are on screen; which blocks to wait for is taken from
@@ -87,8 +88,39 @@ interface Visit {
   scriptAll: { bytes: number; files: number };
 }
 
+/**
+ * Waits until the page's ticket store has written its cache after `since` (it writes a few seconds after
+ * a sync), so that the next visit of a warm round really finds the tickets cached.
+ */
+async function cacheWritten(page: Page, since: number) {
+  await page.waitForFunction(
+    (since) =>
+      new Promise<boolean>((resolve) => {
+        const open = indexedDB.open('velmo-tickets-cache');
+        open.onerror = () => resolve(false);
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('entries')) {
+            db.close();
+            resolve(false);
+            return;
+          }
+          const all = db.transaction('entries').objectStore('entries').getAll();
+          all.onsuccess = () => {
+            db.close();
+            resolve((all.result as { cursorAt?: number }[]).some((e) => (e.cursorAt ?? 0) >= since));
+          };
+          all.onerror = () => resolve(false);
+        };
+      }),
+    since,
+    { timeout: 60_000, polling: 500 },
+  );
+}
+
 async function visit(page: Page, base: string, expected: Expected, cold: boolean): Promise<Visit> {
   await page.goto(`${base}/healthz`);
+  const since = await page.evaluate(() => Date.now());
   if (cold) {
     await page.evaluate(
       () =>
@@ -111,7 +143,7 @@ async function visit(page: Page, base: string, expected: Expected, cold: boolean
     expected,
     { timeout: 120_000 },
   );
-  return page.evaluate(({ blocks, cards }) => {
+  const result = await page.evaluate(({ blocks, cards }) => {
     const seen = (
       window as unknown as { homeReady: { blocks: Record<string, number>; cards: Record<number, number> } }
     ).homeReady;
@@ -134,6 +166,8 @@ async function visit(page: Page, base: string, expected: Expected, cold: boolean
       scriptAll: sum(scripts),
     };
   }, expected);
+  await cacheWritten(page, since);
+  return result;
 }
 
 /** All JavaScript files of the export. */
@@ -173,8 +207,10 @@ test('home page: last block ready, demo data vs 10,000 more tickets; JavaScript 
     for (const base of [demo, heavy]) {
       await signInToCabinet(page, base, viewer);
       // Unmeasured: fills the tickets cache and the HTTP cache, and shows which blocks to wait for.
+      const since = await page.evaluate(() => Date.now());
       await page.goto(`${base}/cabinet/`);
       await settledBlocks(page);
+      await cacheWritten(page, since);
       await page.goto(`${base}/cabinet/`);
       expected[base] = await settledBlocks(page);
     }

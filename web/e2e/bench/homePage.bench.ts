@@ -202,9 +202,13 @@ test('home page: last block ready, demo data vs 10,000 more tickets; JavaScript 
       if (!generated.ok())
         throw new Error(`generate failed: ${generated.status()} ${await generated.text()}`);
     }
-    await page.addInitScript(watchBlocks);
+    // One tab per server, each staying on its own origin as a person's tab would (a tab that went to
+    // the other origin and back was seen to come back without its tickets cache).
+    await page.context().addInitScript(watchBlocks);
+    const tabs: Record<string, Page> = { [demo]: page, [heavy]: await page.context().newPage() };
     const expected: Record<string, Expected> = {};
     for (const base of [demo, heavy]) {
+      const page = tabs[base];
       await signInToCabinet(page, base, viewer);
       // Unmeasured: fills the tickets cache and the HTTP cache, and shows which blocks to wait for.
       const since = await page.evaluate(() => Date.now());
@@ -228,7 +232,7 @@ test('home page: last block ready, demo data vs 10,000 more tickets; JavaScript 
         const pair = round % 2 === 0 ? (['demo', 'heavy'] as const) : (['heavy', 'demo'] as const);
         for (const which of pair) {
           const base = which === 'demo' ? demo : heavy;
-          runs[`${which}-${cache}`].push(await visit(page, base, expected[base], cache === 'cold'));
+          runs[`${which}-${cache}`].push(await visit(tabs[base], base, expected[base], cache === 'cold'));
         }
       }
     }

@@ -18,7 +18,8 @@ export function Block<T>({
   children: (data: T) => ReactNode;
 }) {
   return (
-    <section className={styles.block} aria-label={label ?? title}>
+    // data-state lets tests and the page benchmark tell a settled block from one still loading.
+    <section className={styles.block} aria-label={label ?? title} data-state={state.status}>
       <header className={styles.blockHead}>
         <h2>{title}</h2>
         {state.status === 'ready' && aside}

@@ -186,7 +186,13 @@ export default function HomePage() {
         {tickets && tickets.status !== 'error' && chartShown && (
           <Block title="Заявки за период" state={tickets}>
             {(list) => (
-              <Suspense fallback={<Skeleton height={160} />}>
+              <Suspense
+                fallback={
+                  <div data-pending>
+                    <Skeleton height={160} />
+                  </div>
+                }
+              >
                 <TicketsChart tickets={list} now={now} />
               </Suspense>
             )}

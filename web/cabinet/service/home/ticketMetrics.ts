@@ -26,14 +26,31 @@ export const isUnassigned = (t: Ticket) => mechanicName(t) === '';
  * time, whose last change is the archiving, not the closing.
  */
 export function closedAt(t: Ticket): number | null {
+  return momentsOf(t).closed;
+}
+
+function readClosedAt(t: Ticket): number | null {
   if (t.status !== 'completed' && t.status !== 'archived') return null;
   const signedAt = (t as { signedAt?: string | null }).signedAt;
   const completion = [...t.timeline].reverse().find((e) => e.type === 'completed')?.timestamp;
   return instant(t.resolutionTime) ?? instant(signedAt) ?? instant(completion) ?? instant(t.updatedAt);
 }
 
+// The store keeps a ticket's record until the ticket changes, so its moments are parsed once per
+// record, not in every pass of every render and tick (thousands of tickets make that the page's cost).
+const moments = new WeakMap<Ticket, { created: number; closed: number | null }>();
+
+function momentsOf(t: Ticket): { created: number; closed: number | null } {
+  let found = moments.get(t);
+  if (!found) {
+    found = { created: instant(t.createdAt) ?? 0, closed: readClosedAt(t) };
+    moments.set(t, found);
+  }
+  return found;
+}
+
 export const eventAt = (t: Ticket) => instant(t.eventTime) ?? instant(t.createdAt) ?? 0;
-const createdAt = (t: Ticket) => instant(t.createdAt) ?? 0;
+const createdAt = (t: Ticket) => momentsOf(t).created;
 
 /** "+3 за неделю", "−2 за неделю" (a true minus) or "без изменений за неделю". */
 export function weekTrend(delta: number, format: (n: number) => string = String): string {
@@ -194,7 +211,7 @@ export function daySeries(tickets: readonly Ticket[], now: number, days: number)
   const closed = new Array<number>(days).fill(0);
   const index = (at: number | null) => (at === null ? -1 : Math.floor((at - first) / dayMs));
   for (const t of tickets) {
-    const c = index(instant(t.createdAt));
+    const c = index(t.createdAt ? createdAt(t) : null);
     if (c >= 0 && c < days) created[c]++;
     const d = index(closedAt(t));
     if (d >= 0 && d < days) closed[d]++;

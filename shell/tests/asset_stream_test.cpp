@@ -75,3 +75,35 @@ TEST(AssetStream, DamageBehindTheHeadIsReportedByTheRead) {
     EXPECT_EQ(whole.status, 500);
     EXPECT_EQ(whole.body, "failed to decompress /big.js: brotli stream is truncated");
 }
+
+TEST(AssetStream, ASmallFileDamagedAnywhereFailsWhenOpened) {
+    const std::string data = noise(5000, 5);
+    FixtureTable fixture({{"/index.html", "<!doctype html>root"}, {"/small.js", data}});
+    const velmo::AssetEntry& entry = *fixture.table().find("/small.js");
+    velmo::AssetEntry cut = entry, recordedLonger = entry, recordedShorter = entry;
+    cut.compressedSize /= 2;
+    recordedLonger.size = data.size() + 10;
+    recordedShorter.size = data.size() - 10;
+    const struct {
+        const char* name;
+        const velmo::AssetEntry& entry;
+        std::string error;
+    } cases[] = {
+        {"cut short", cut, "brotli stream is truncated"},
+        {"recorded longer than it is", recordedLonger, "brotli stream gives 5000 bytes, not the file's 5010"},
+        {"recorded shorter than it is", recordedShorter, "brotli stream is longer than the file's 4990 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetStream stream(c.entry);
+        std::string error;
+        EXPECT_FALSE(stream.start(error));
+        EXPECT_EQ(error, c.error);
+    }
+    // So the answer is a 500 with the reason, not a page that breaks off while it loads.
+    fixture.corrupt("/small.js");
+    auto opened = velmo::openAppRequest(fixture.table(), "app://localhost/small.js");
+    EXPECT_EQ(opened.status, 500);
+    EXPECT_FALSE(opened.stream);
+    EXPECT_EQ(opened.body, "failed to decompress /small.js: brotli stream is truncated");
+}

@@ -1,7 +1,9 @@
 // Bench only: the bare web view window the program is measured against. A default web context and
 // settings, one 1440 x 900 window, and an "app" scheme that reads the web export from a folder on
 // disk (module scripts need a CORS-enabled scheme, so a file: URL cannot load the same page). Prints
-// "load <monotonic microseconds> <URL>" whenever a page has loaded.
+// "load <monotonic microseconds> <URL>" whenever a page has loaded. An optional script runs at the
+// start of every document (the benchmark seeds a stored account with it, as the program's test
+// build does, so that the cabinet opens).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -43,8 +45,8 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <export folder> <app URL>\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s <export folder> <app URL> [start script]\n", argv[0]);
         return 2;
     }
     root = argv[1];
@@ -56,7 +58,16 @@ int main(int argc, char** argv) {
     webkit_web_context_register_uri_scheme(context, "app", serveFile, nullptr, nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
-    GtkWidget* view = webkit_web_view_new_with_context(context);
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (argc == 4) {
+        WebKitUserScript* script =
+            webkit_user_script_new(argv[3], WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, script);
+        webkit_user_script_unref(script);
+    }
+    GtkWidget* view = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The app scheme serving the largest file of the embedded export (resolution + decompression into
-# the answer) against plain brotli decoding of the same bytes.
+# The app scheme serving the largest and a median-size file of the embedded export (resolution, the
+# head for the content type, the body through the answer's stream) against plain brotli decoding of
+# the same bytes, both as ratios in one run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake --build "$root/build/cmake" --target velmo_bench_assets >/dev/null

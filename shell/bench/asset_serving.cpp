@@ -1,10 +1,13 @@
-// Serving the largest file of the embedded export through the app scheme's resolution and
-// decompression, against plain one-shot brotli decoding of the same bytes (the physical limit).
+// Serving files of the embedded export as the web view gets them (resolution, the head decoded for
+// the content type, the body decoded through the answer's stream in the web view's 8 KiB reads),
+// against plain one-shot brotli decoding of the same bytes into a ready buffer (the physical limit).
+// Two files: the largest, where decoding dominates, and one of median size, where the fixed cost of
+// a request shows.
 
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,70 +15,94 @@
 
 #include "core/assets/app_response.h"
 #include "core/assets/asset_table.h"
+#include "platform/asset_input_stream.h"
 
 namespace {
 
+constexpr std::size_t kReadSize = 8192;  // what the web view asks for per read
+
+// CPU time of this thread: on a shared machine, time spent descheduled would only add noise.
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 template <typename F>
-double bestOf(int rounds, int reps, F&& f) {
-    double best = 1e100;
-    for (int r = 0; r < rounds; ++r) {
-        auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < reps; ++i) f();
-        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        best = std::min(best, took.count() / reps);
+double timeOf(int reps, F&& f) {
+    double start = threadSeconds();
+    for (int i = 0; i < reps; ++i) f();
+    return (threadSeconds() - start) / reps;
+}
+
+// Everything the handler hands over for one request, read to the end as the web view reads it.
+std::string serve(const velmo::AssetTable& table, const std::string& url, std::vector<std::uint8_t>& chunk,
+                  bool keep) {
+    std::string kept;
+    auto answer = velmo::openAppRequest(table, url);
+    if (!answer.stream) return answer.body;
+    GInputStream* stream = velmo::platform::assetInputStreamNew(std::move(answer.stream));
+    for (;;) {
+        gssize got = g_input_stream_read(stream, chunk.data(), chunk.size(), nullptr, nullptr);
+        if (got <= 0) break;
+        if (keep) kept.append(reinterpret_cast<const char*>(chunk.data()), static_cast<std::size_t>(got));
     }
-    return best;
+    g_object_unref(stream);
+    return kept;
+}
+
+bool measure(const char* label, const velmo::AssetTable& table, const velmo::AssetEntry& entry, bool quick) {
+    std::string url = "app://localhost" + std::string(entry.key);
+    std::vector<std::uint8_t> plain(entry.size), chunk(kReadSize);
+    volatile std::size_t sink = 0;
+    auto decodeOnly = [&] {
+        std::size_t size = plain.size();
+        BrotliDecoderDecompress(entry.compressedSize, entry.data, &size, plain.data());
+        sink = sink + size;
+    };
+    auto handler = [&] { sink = sink + serve(table, url, chunk, false).size(); };
+    // Both sides must give the file itself, or the figures compare nothing.
+    decodeOnly();
+    std::string served = serve(table, url, chunk, true);
+    if (served.size() != plain.size() || !std::equal(plain.begin(), plain.end(), served.begin(), served.end(),
+                                                     [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
+        std::printf("%s: the scheme handler gave %zu bytes, not the file %s\n", label, served.size(),
+                    std::string(entry.key).c_str());
+        return false;
+    }
+    // Many short interleaved rounds: a quiet moment is then likely to fall to both sides.
+    int reps = quick ? 1
+                     : std::clamp(static_cast<int>(2'000'000 / std::max<std::size_t>(entry.size, 1)), 1, 2000);
+    const int rounds = quick ? 1 : 41;
+    // Interleaved rounds, so both sides see the same machine load; the best of each.
+    double base = 1e100, served_ = 1e100;
+    for (int round = 0; round < rounds; ++round) {
+        base = std::min(base, timeOf(reps, decodeOnly));
+        served_ = std::min(served_, timeOf(reps, handler));
+    }
+    std::printf("%s: %s, %zu bytes (%zu compressed)\n", label, std::string(entry.key).c_str(), entry.size,
+                entry.compressedSize);
+    std::printf("  plain brotli decode: %.1f us   scheme handler: %.1f us\n", base * 1e6, served_ * 1e6);
+    std::printf("  handler / plain decode: %.2fx (aim: within 1.2x)\n", served_ / base);
+    return true;
 }
 
 }  // namespace
 
 int main() {
     const auto& table = velmo::embeddedAssets();
-    const velmo::AssetEntry* largest = nullptr;
+    std::vector<const velmo::AssetEntry*> entries;
     for (const auto& e : table.entries())
-        if (!largest || e.size > largest->size) largest = &e;
-    if (!largest) {
+        if (!e.key.empty()) entries.push_back(&e);
+    if (entries.empty()) {
         std::puts("no assets embedded");
         return 1;
     }
-    std::string url = "app://localhost" + std::string(largest->key);
-    std::vector<uint8_t> plain(largest->size);
-    volatile std::size_t sink = 0;
-
-    auto decodeOnly = [&] {
-        std::size_t size = plain.size();
-        BrotliDecoderDecompress(largest->compressedSize, largest->data, &size, plain.data());
-        sink = sink + size;
-    };
-    auto serve = [&] {
-        auto answer = velmo::answerAppRequest(table, url);
-        sink = sink + answer.body.size();
-    };
-    // Both sides must give the file itself, or the figures compare nothing.
-    auto first = velmo::answerAppRequest(table, url);
-    decodeOnly();
-    if (first.status != 200 || first.body.size() != plain.size() ||
-        !std::equal(plain.begin(), plain.end(), first.body.begin(), first.body.end(),
-                    [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); })) {
-        std::printf("the scheme handler answered %d with %zu bytes, not the file\n", first.status,
-                    first.body.size());
-        return 1;
-    }
+    std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->size < b->size; });
     // BENCH_QUICK: one pass of each, only to show the benchmark still runs.
     const char* quickEnv = std::getenv("BENCH_QUICK");
     const bool quick = quickEnv && *quickEnv;
-    int reps =
-        quick ? 1 : std::max(3, static_cast<int>(20'000'000 / std::max<std::size_t>(largest->size, 1)));
-    const int rounds = quick ? 1 : 7;
-    // Interleaved rounds, so both sides see the same machine load.
-    double base = 1e100, handler = 1e100;
-    for (int round = 0; round < rounds; ++round) {
-        base = std::min(base, bestOf(1, reps, decodeOnly));
-        handler = std::min(handler, bestOf(1, reps, serve));
-    }
-    std::printf("largest file: %s, %zu bytes (%zu compressed)\n", std::string(largest->key).c_str(),
-                largest->size, largest->compressedSize);
-    std::printf("plain brotli decode: %.3f ms   scheme handler: %.3f ms\n", base * 1e3, handler * 1e3);
-    std::printf("handler / plain decode: %.2fx (aim: within 1.2x)\n", handler / base);
-    return 0;
+    bool ok = measure("largest file", table, *entries.back(), quick);
+    ok = measure("median-size file", table, *entries[entries.size() / 2], quick) && ok;
+    return ok ? 0 : 1;
 }

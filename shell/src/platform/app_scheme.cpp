@@ -3,14 +3,12 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>
 #include <string>
 
 #include "core/assets/app_response.h"
 #include "core/config/app_origin.h"
-#include "core/runtime/worker_pool.h"
 #include "core/url/url.h"
-#include "platform/main_thread.h"
+#include "platform/asset_input_stream.h"
 #include "platform/shell.h"
 
 namespace velmo::platform {
@@ -24,14 +22,21 @@ std::string requesterOrigin(WebKitURISchemeRequest* request) {
     return origin.empty() ? std::string(kAppOrigin) : origin;
 }
 
-void finish(WebKitURISchemeRequest* request, AppResponse& answer, const std::string& origin) {
-    auto* body = new std::string(std::move(answer.body));
-    // The web view owns the bytes from here; they are freed as soon as it has read them.
-    GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+void finish(WebKitURISchemeRequest* request, AppStreamResponse answer, const std::string& origin) {
+    gint64 length = 0;
+    GInputStream* stream = nullptr;
+    if (answer.stream) {
+        length = static_cast<gint64>(answer.stream->size());
+        stream = assetInputStreamNew(std::move(answer.stream));
+    } else {
+        auto* body = new std::string(std::move(answer.body));
+        length = static_cast<gint64>(body->size());
+        GBytes* bytes = g_bytes_new_with_free_func(
+            body->data(), body->size(), [](gpointer data) { delete static_cast<std::string*>(data); }, body);
+        stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+    }
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, length);
     webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response, answer.contentType.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -41,23 +46,14 @@ void finish(WebKitURISchemeRequest* request, AppResponse& answer, const std::str
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
+// Answered at once on the main thread: resolving and decoding the head take microseconds, and the
+// body is decoded as the web view reads it, so a hop to the runtime and back would only add latency.
 void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
     const AssetTable* table = static_cast<Shell*>(data)->context().assets;
-    g_object_ref(request);
-    std::string url = webkit_uri_scheme_request_get_uri(request);
-    std::string origin = requesterOrigin(request);
-    // Look-up and decompression run on the runtime; the answer is handed over on the main thread.
-    runtime().post([request, table, url = std::move(url), origin = std::move(origin)] {
-        auto answer = std::make_shared<AppResponse>(answerAppRequest(*table, url));
-        bool posted = postToMainThread([request, answer, origin] {
-            finish(request, *answer, origin);
-            g_object_unref(request);
-        });
-        if (!posted) g_object_unref(request);
-    });
+    finish(request, openAppRequest(*table, webkit_uri_scheme_request_get_uri(request)),
+           requesterOrigin(request));
 }
 
 }  // namespace

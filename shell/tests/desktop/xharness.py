@@ -31,8 +31,11 @@ class Xvfb:
 
     def __enter__(self):
         read_fd, write_fd = os.pipe()
+        # -noreset: by default the server resets when its last client leaves and refuses connections
+        # meanwhile, so a program started again just as the old one quits could not open the display.
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1200x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1200x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         with os.fdopen(read_fd) as f:

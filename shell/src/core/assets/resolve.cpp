@@ -1,5 +1,7 @@
 #include "core/assets/resolve.h"
 
+#include <algorithm>
+
 #include "core/config/app_origin.h"
 
 namespace velmo {
@@ -54,6 +56,9 @@ std::size_t utf8SequenceAt(std::string_view s, std::size_t i, std::size_t& bad) 
 }  // namespace
 
 std::string percentDecodeUtf8Lossy(std::string_view text) {
+    // Nearly every request path is plain ASCII without escapes: nothing to decode or replace.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return c != '%' && static_cast<unsigned char>(c) < 0x80; }))
+        return std::string(text);
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -84,7 +89,10 @@ std::string percentDecodeUtf8Lossy(std::string_view text) {
 }
 
 std::string appRequestPath(std::string_view url) {
-    if (std::size_t cut = url.find_first_of("?#"); cut != std::string_view::npos) url = url.substr(0, cut);
+    // One pass; find_first_of would scan the two-character set once per character.
+    if (auto cut = std::find_if(url.begin(), url.end(), [](char c) { return c == '?' || c == '#'; });
+        cut != url.end())
+        url = url.substr(0, static_cast<std::size_t>(cut - url.begin()));
     if (url.starts_with(kAppOrigin)) url.remove_prefix(kAppOrigin.size());
     if (url.ends_with('/')) url.remove_suffix(1);
     return percentDecodeUtf8Lossy(url);

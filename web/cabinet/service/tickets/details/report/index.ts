@@ -1,0 +1,2 @@
+// The report pieces of the ticket details: paragraph rules, the composer and the attachments dialog.
+export * from './reportParagraphs';

@@ -170,15 +170,25 @@ export function RepairSection({ ticket }: { ticket: Ticket }) {
   );
 }
 
-const fileName = (key: string) => decodeURIComponent(key.split('/').pop() || key);
+const fileName = (key: string) => {
+  const last = key.split('/').pop() || key;
+  try {
+    return decodeURIComponent(last);
+  } catch {
+    return last;
+  }
+};
 
 /** Stored files: photos open in the viewer, videos play in place, the rest are links. */
 export function MediaList({ references, label }: { references: readonly string[]; label: string }) {
   const [shown, setShown] = useState<number | null>(null);
-  const keys = references.map(mediaKey).filter((key): key is string => key !== null);
+  // Keys tried as photos that did not load as one; they become links.
+  const [notImages, setNotImages] = useState<ReadonlySet<string>>(() => new Set());
+  const keys = [...new Set(references.map(mediaKey).filter((key): key is string => key !== null))];
   if (keys.length === 0) return null;
+  const kindOf = (key: string) => (notImages.has(key) ? 'file' : mediaKind(key));
   const images = keys
-    .filter((key) => mediaKind(key) === 'image')
+    .filter((key) => kindOf(key) === 'image')
     .map((key, index) => ({ key, src: fileUrl(key) ?? '', alt: `${label} ${index + 1}` }));
   return (
     <>
@@ -191,13 +201,18 @@ export function MediaList({ references, label }: { references: readonly string[]
             aria-label={`Открыть: ${image.alt}`}
             onClick={() => setShown(index)}
           >
-            <img src={image.src} alt={image.alt} loading="lazy" />
+            <img
+              src={image.src}
+              alt={image.alt}
+              loading="lazy"
+              onError={() => setNotImages((set) => new Set(set).add(image.key))}
+            />
           </button>
         ))}
         {keys
-          .filter((key) => mediaKind(key) !== 'image')
+          .filter((key) => kindOf(key) !== 'image')
           .map((key) =>
-            mediaKind(key) === 'video' ? (
+            kindOf(key) === 'video' ? (
               <video key={key} className={styles.video} src={fileUrl(key)} controls preload="metadata" />
             ) : (
               <a key={key} href={fileUrl(key)} target="_blank" rel="noreferrer noopener">

@@ -64,6 +64,7 @@ describe('liftLine', () => {
   it.each([
     [{ liftName: 'Пассажирский', entrance: '2' }, 'Пассажирский, подъезд 2'],
     [{ liftNumber: '4411' }, 'Лифт №4411'],
+    [{ liftName: 'Корпус 2, подъезд 4', entrance: '4' }, 'Корпус 2, подъезд 4'],
     [{ liftName: '  ', liftNumber: null, entrance: '1' }, null],
   ])('%j', (fields, expected) => {
     expect(liftLine(fields)).toBe(expected);

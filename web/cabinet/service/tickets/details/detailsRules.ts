@@ -14,7 +14,9 @@ export function liftLine(ticket: Pick<Ticket, 'liftName' | 'liftNumber' | 'entra
   const name = ticket.liftName?.trim() || (ticket.liftNumber?.trim() ? `Лифт №${ticket.liftNumber.trim()}` : '');
   if (!name) return null;
   const entrance = ticket.entrance?.trim();
-  return entrance ? `${name}, подъезд ${entrance}` : name;
+  // A location often names its entrance already ("Корпус 2, подъезд 4").
+  const named = entrance && name.toLowerCase().includes(`подъезд ${entrance}`.toLowerCase());
+  return entrance && !named ? `${name}, подъезд ${entrance}` : name;
 }
 
 export interface IncidentLabels {
@@ -174,9 +176,14 @@ export function mediaKey(reference: string | null | undefined): string | null {
   return value.replace(/^\/+/, '') || null;
 }
 
-/** Photos and videos are shown in place; anything else is a file link. */
+/**
+ * How a stored file is shown, by the extension of its key. Keys without one (most uploads) are tried
+ * as photos, and fall back to a link when they do not load as one.
+ */
 export function mediaKind(key: string): 'image' | 'video' | 'file' {
-  const extension = /\.([a-z0-9]+)$/i.exec(key.split(/[?#]/)[0])?.[1]?.toLowerCase() ?? '';
+  const name = key.split(/[?#]/)[0].split('/').pop() ?? '';
+  const extension = /\.([a-z0-9]+)$/i.exec(name)?.[1]?.toLowerCase();
+  if (extension === undefined) return 'image';
   if (['jpg', 'jpeg', 'png', 'gif', 'webp', 'heic', 'heif', 'bmp', 'avif'].includes(extension)) return 'image';
   if (['mp4', 'mov', 'webm', 'm4v', '3gp'].includes(extension)) return 'video';
   return 'file';

@@ -206,6 +206,53 @@ test.describe('ticket details', () => {
     await expect(page.getByText(ticket.description)).toHaveCount(0);
   });
 
+  test('a ticket refused on sending shows "Заявка не отправлена"; fixing and deleting it', async ({
+    page,
+  }) => {
+    await page.clock.setFixedTime(new Date(now));
+    const signedIn = await signInToCabinet(page, base, dispatcher);
+    const id = crypto.randomUUID();
+    const payload = { objectId, description: unique('Отказ при отправке'), ticketType: 'emergency' };
+    const preview = {
+      id,
+      shortId: '',
+      ...payload,
+      status: 'new',
+      source: 'manual',
+      createdAt: now,
+      updatedAt: now,
+      photos: [],
+      timeline: [],
+      completionReportMediaUrls: [],
+    };
+    const entry = { id, payload, preview, state: 'failed', serverErrors: 0, waits: 0, error: 'Объект не найден.', failureStatus: 422 };
+    await page.evaluate(
+      ([key, value]) => localStorage.setItem(key, value),
+      [`velmo-tickets-outbox:${signedIn.user.id}:${signedIn.company ?? ''}`, JSON.stringify([entry])],
+    );
+    await page.goto(`${base}/cabinet/tickets/view/?id=${id}`);
+    const failed = details(page).getByRole('alert').filter({ hasText: 'Заявка не отправлена' });
+    await expect(failed).toContainText('Объект не найден.');
+    await expect(details(page).getByText(payload.description)).toBeVisible();
+    // A local ticket offers none of the work actions.
+    await expect(details(page).getByRole('button', { name: 'Принять в работу' })).toHaveCount(0);
+
+    await failed.getByRole('button', { name: 'Исправить' }).click();
+    const fix = page.getByRole('dialog', { name: 'Исправить заявку' });
+    await expect(fix.getByLabel('Описание')).toHaveValue(payload.description);
+    await page.keyboard.press('Escape');
+    await expect(fix).toBeHidden();
+
+    await failed.getByRole('button', { name: 'Удалить' }).click();
+    await expect(page).toHaveURL(`${base}/cabinet/tickets/`);
+    expect(
+      await page.evaluate(
+        (key) => localStorage.getItem(key),
+        `velmo-tickets-outbox:${signedIn.user.id}:${signedIn.company ?? ''}`,
+      ),
+    ).toBeNull();
+  });
+
   test('a stored copy stays with "Данные не обновлены" when the read fails; a 404 replaces it', async ({
     page,
     request,

@@ -1,7 +1,7 @@
 // "Закрыть заявку": the completion check, then "Завершить заявку?", then one update that closes the
 // ticket with the composer's entry and attachments.
 import { useState, type ReactNode } from 'react';
-import { ConfirmDialog } from '../../../../../core/ui';
+import { Button, ConfirmDialog } from '../../../../../core/ui';
 import type { TicketPatch } from '../../ticketsApi';
 import type { Ticket } from '../../ticketRecord';
 import type { ActionHost } from '../contract';
@@ -39,6 +39,8 @@ export function closePatch(
 export interface CloseAction {
   /** For the main button: checks the ticket and asks for confirmation, or shows what is missing. */
   start(): void;
+  /** "Закрыть заявку", calling `start`; disabled while the screen saves. */
+  button: ReactNode;
   /** Mount it once on the screen. */
   dialog: ReactNode;
 }
@@ -71,6 +73,11 @@ export function useCloseAction(host: ActionHost, draft: ReportDraft): CloseActio
 
   return {
     start,
+    button: (
+      <Button disabled={host.busy || draft.collecting} onClick={start}>
+        Закрыть заявку
+      </Button>
+    ),
     dialog: (
       <ConfirmDialog
         open={open}
@@ -82,4 +89,15 @@ export function useCloseAction(host: ActionHost, draft: ReportDraft): CloseActio
       />
     ),
   };
+}
+
+/** The button and its confirmation in one piece, for a screen that shows them together. */
+export function CloseTicket({ host, draft }: { host: ActionHost; draft: ReportDraft }) {
+  const close = useCloseAction(host, draft);
+  return (
+    <>
+      {close.button}
+      {close.dialog}
+    </>
+  );
 }

@@ -65,12 +65,7 @@ describe('reading the report back', () => {
   it.each([
     ['no report', null, null, []],
     ['nothing recognised', 'Осмотр\n\nЗамена', null, []],
-    [
-      'last of each, lines trimmed and joined',
-      report,
-      'Ожидание запчастей, Другое дело',
-      ['Скрип дверей'],
-    ],
+    ['last of each, lines trimmed and joined', report, 'Ожидание запчастей, Другое дело', ['Скрип дверей']],
     [
       'repair paragraph lines one per entry',
       'Нужен ремонт: Износ канатов\nЛифт остановлен',

@@ -579,3 +579,178 @@ TEST_F(TicketsTest, ACompletedTicketUntouchedForADayGoesToTheArchiveOnItsOwn) {
     EXPECT_TRUE(again["tickets"].empty()) << again.dump();
     ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", nullptr}}).status, 200);
 }
+
+TEST_F(TicketsTest, OnlyManagersRewriteTheReportOthersAppendToIt) {
+    const std::string m1 = user_id(mechanic1);
+    const auto working = first(sync(mechanic1)["tickets"], [&](const json& t) {
+        return t["status"] == "in_progress" && t["assignedMechanicId"] == m1 && t.contains("completionReport");
+    });
+    const std::string id = working["id"];
+    const std::string stored = working["completionReport"];
+    const std::string photo = upload(mechanic1), another = upload(mechanic1), third = upload(mechanic1);
+    patch(id, {{"completionReportMediaUrls", {photo}}}, mechanic1);
+
+    struct Case {
+        const char* name;
+        const SignIn* who;
+        json body;
+        int status;
+        std::string reason;  // the English phrase of a refusal
+    };
+    const std::vector<Case> cases{
+        {"rewrites the text", &mechanic1, {{"completionReport", "Другой отчет."}}, 403, "not allowed: report may only be appended to"},
+        {"clears the text", &mechanic1, {{"completionReport", nullptr}}, 403, "not allowed: report may only be appended to"},
+        {"edits inside the text", &mechanic1, {{"completionReport", "Х" + stored + "\n\nЕще."}}, 403, "not allowed: report may only be appended to"},
+        {"drops an attachment", &mechanic1, {{"completionReportMediaUrls", {another}}}, 403, "not allowed: report attachments may only be added"},
+        {"appends a paragraph", &mechanic1, {{"completionReport", stored + "\n\nШунты очищены."}}, 200, ""},
+        {"adds an attachment in front", &mechanic1, {{"completionReportMediaUrls", {another, photo}}}, 200, ""},
+        {"the dispatcher rewrites", &dispatcher, {{"completionReport", "Сводный отчет диспетчера."}, {"completionReportMediaUrls", {third}}}, 200, ""},
+        {"then the mechanic appends to that", &mechanic1, {{"completionReport", "Сводный отчет диспетчера.\n\nГотово."}, {"completionReportMediaUrls", {third, photo}}}, 200, ""},
+    };
+    for (const auto& c : cases) {
+        const auto before = get_json("/tickets/" + id, dispatcher);
+        const auto res = call("PATCH", "/tickets/" + id, c.body, *c.who);
+        EXPECT_EQ(res.status, c.status) << c.name << ": " << res.body;
+        if (c.status == 403) {
+            EXPECT_EQ(res.json()["code"], "tickets/forbidden") << c.name;
+            EXPECT_EQ(res.json()["error"], c.reason) << c.name;
+            EXPECT_EQ(get_json("/tickets/" + id, dispatcher), before) << c.name << " changed nothing";
+        }
+    }
+    const auto after = get_json("/tickets/" + id, dispatcher);
+    EXPECT_EQ(after["completionReport"], "Сводный отчет диспетчера.\n\nГотово.");
+    EXPECT_EQ(after["completionReportMediaUrls"], json({third, photo}));
+}
+
+TEST_F(TicketsTest, OwnTicketActionsAreTheAssignedMechanicsAlone) {
+    const std::string m1 = user_id(mechanic1), m2 = user_id(mechanic2);
+    const auto mine = sync(mechanic1)["tickets"];
+    // A ticket mechanic1 created for mechanic2: he sees it but it is not his to work.
+    const std::string others = first(mine, [&](const json& t) {
+        return t["status"] == "in_progress" && t["creatorId"] == m1 && t["assignedMechanicId"] == m2;
+    })["id"];
+    const std::string waiting = first(mine, [&](const json& t) {
+        return t["status"] == "waiting" && t["assignedMechanicId"] == m1;
+    })["id"];
+    const std::string archived = first(mine, [&](const json& t) {
+        return t["status"] == "archived" && t["assignedMechanicId"] == m1;
+    })["id"];
+    // New tickets mechanic1 made himself: one left unassigned, one the dispatcher gave to mechanic2.
+    const auto place = object_with_lift(mechanic1);
+    auto unassigned = creation(place, "5f0c3a52-7d7e-4b8e-9a51-0d6b2f1c9e11");
+    unassigned["ticketType"] = "emergency";
+    auto given_away = creation(place, "5f0c3a52-7d7e-4b8e-9a51-0d6b2f1c9e12");
+    given_away["ticketType"] = "emergency";
+    ASSERT_EQ(call("POST", "/tickets", unassigned, mechanic1).status, 201);
+    ASSERT_EQ(call("POST", "/tickets", given_away, mechanic1).status, 201);
+    patch(given_away["id"], {{"assignedMechanicId", m2}}, dispatcher);
+
+    struct Case {
+        const char* name;
+        std::string id;
+        json body;
+        int status;
+    };
+    const std::vector<Case> cases{
+        {"accepts a ticket given to another", given_away["id"], {{"status", "in_progress"}, {"assignedMechanicId", m1}}, 403},
+        {"holds another's work", others, {{"status", "waiting"}}, 403},
+        {"closes another's work", others, {{"status", "completed"}}, 403},
+        {"reports on another's work", others, {{"completionReport", "Чужой отчет."}}, 403},
+        {"sets another's incident time", others, {{"resolutionTime", "2026-01-01T10:00:00Z"}}, 403},
+        {"reports while on hold", waiting, {{"completionReport", "Пока ждем."}}, 403},
+        {"reports on an archived ticket", archived, {{"completionReport", "Поздно."}}, 403},
+        {"accepts an unassigned ticket for another", unassigned["id"], {{"status", "in_progress"}, {"assignedMechanicId", m2}}, 403},
+        {"accepts an unassigned ticket", unassigned["id"], {{"status", "in_progress"}, {"assignedMechanicId", m1}}, 200},
+        {"resumes his own hold", waiting, {{"status", "in_progress"}}, 200},
+    };
+    for (const auto& c : cases) {
+        const auto res = call("PATCH", "/tickets/" + c.id, c.body, mechanic1);
+        EXPECT_EQ(res.status, c.status) << c.name << ": " << res.body;
+        if (res.status == 403) EXPECT_EQ(res.json()["code"], "tickets/forbidden") << c.name;
+    }
+    EXPECT_EQ(get_json("/tickets/" + unassigned["id"].get<std::string>(), mechanic1)["assignedMechanicId"], m1);
+}
+
+TEST_F(TicketsTest, OfTwoAcceptingTheSameCopyTheSecondIsRefused) {
+    const auto all = sync(dispatcher)["tickets"];
+    const auto open = first(all, [](const json& t) { return t["status"] == "new" && t["assignedMechanicId"].is_null(); });
+    const std::string id = open["id"];
+    const auto accept = [&](const SignIn& who) {
+        return call("PATCH", "/tickets/" + id,
+                    {{"status", "in_progress"}, {"assignedMechanicId", user_id(who)}, {"expectedUpdatedAt", open["updatedAt"]}}, who);
+    };
+    EXPECT_EQ(accept(dispatcher).status, 200);
+    const auto second = accept(director);
+    EXPECT_EQ(second.status, 409);
+    EXPECT_EQ(second.json()["code"], "tickets/conflict");
+    EXPECT_EQ(get_json("/tickets/" + id, director)["assignedMechanicId"], user_id(dispatcher));
+
+    // mechanic1's own new ticket, changed by the dispatcher after he loaded it: his accept changes nothing.
+    const auto his = first(sync(mechanic1)["tickets"], [&](const json& t) {
+        return t["status"] == "new" && t["assignedMechanicId"] == user_id(mechanic1);
+    });
+    patch(his["id"], {{"description", "Уточнение диспетчера."}}, dispatcher);
+    const auto stale = call("PATCH", "/tickets/" + his["id"].get<std::string>(),
+                            {{"status", "in_progress"}, {"assignedMechanicId", user_id(mechanic1)}, {"expectedUpdatedAt", his["updatedAt"]}},
+                            mechanic1);
+    EXPECT_EQ(stale.status, 409);
+    EXPECT_EQ(get_json("/tickets/" + his["id"].get<std::string>(), mechanic1)["status"], "new");
+}
+
+TEST_F(TicketsTest, DemoTicketsCarryWhatTheirDetailsShow) {
+    const std::string m1 = user_id(mechanic1);
+    const auto all = sync(dispatcher)["tickets"];
+    const auto some = [&](const std::function<bool(const json&)>& match) {
+        return std::any_of(all.begin(), all.end(), match);
+    };
+    EXPECT_TRUE(some([&](const json& t) { return t["status"] == "new" && t["assignedMechanicId"].is_null(); }));
+    EXPECT_TRUE(some([&](const json& t) { return t["status"] == "new" && t["assignedMechanicId"] == m1; }));
+    EXPECT_TRUE(some([&](const json& t) {
+        return t["status"] == "in_progress" && t["assignedMechanicId"] == m1 && t.contains("completionReport");
+    }));
+    EXPECT_TRUE(some([&](const json& t) {
+        return t["status"] == "in_progress" && t["assignedMechanicId"] == m1 && t["fieldStage"] == "enRoute" && t.contains("enRouteAt");
+    }));
+    EXPECT_TRUE(some([&](const json& t) {
+        return t["status"] == "waiting" && t["assignedMechanicId"] == m1 &&
+               t.value("completionReport", "").ends_with("Работы приостановлены — Ожидание запчастей");
+    }));
+    EXPECT_TRUE(some([](const json& t) { return t["ticketType"] == "stuck" && t["status"] == "in_progress" && t["resolutionTime"].is_null(); }));
+
+    // Materials written off for one of mechanic1's completed tickets.
+    const auto writeoffs = get_json("/warehouse/transactions?type=writeoff", dispatcher)["transactions"];
+    const auto spent = first(writeoffs, [](const json& tx) { return tx["ticketId"].is_string(); });
+    const auto ticket = first(all, [&](const json& t) { return t["id"] == spent["ticketId"]; });
+    EXPECT_EQ(ticket["status"], "completed");
+    EXPECT_EQ(ticket["assignedMechanicId"], m1);
+    EXPECT_EQ(get_json("/warehouse/transactions?ticketId=" + ticket["id"].get<std::string>(), dispatcher)["transactions"].size(), 3u);
+}
+
+TEST_F(TicketsTest, ATicketMadeFromACallOpensItsRecording) {
+    const auto from_call = first(sync(dispatcher)["tickets"], [](const json& t) {
+        return t["source"] == "call_transcription" && t.contains("sourceRecordingId");
+    });
+    const std::string path = "/call-recordings/" + from_call["sourceRecordingId"].get<std::string>();
+    const auto recording = get_json(path, dispatcher);
+    EXPECT_EQ(recording["id"], from_call["sourceRecordingId"]);
+    EXPECT_EQ(recording["transcriptStatus"], "none");
+    // The dispatch room's naming: date, time, caller and line.
+    const std::string name = recording["filename"];
+    EXPECT_TRUE(name.size() > 30 && name[4] == '.' && name.substr(10, 2) == "__" && name.ends_with("__mekhaniki.wav")) << name;
+    EXPECT_LT(recording["uploadedAt"].get<std::string>(), from_call["createdAt"].get<std::string>());
+    const auto file = client.get("/api/v1/files/" + recording["fileKey"].get<std::string>(), dispatcher.access);
+    ASSERT_EQ(file.status, 200);
+    EXPECT_EQ(file.body.substr(0, 4), "RIFF");
+    EXPECT_EQ(file.body.substr(8, 4), "WAVE");
+    EXPECT_EQ(file.body.size(), 44 + 2 * 8000 * static_cast<std::size_t>(recording["durationSeconds"].get<double>()));
+
+    // The proposed ticket from a call has one too.
+    const auto proposed = first(get_json("/tickets/proposed", dispatcher), [](const json& t) { return t["source"] == "call_transcription"; });
+    EXPECT_TRUE(proposed.contains("sourceRecordingId"));
+
+    EXPECT_EQ(client.get("/api/v1" + path, mechanic1.access).status, 403) << "listening needs calls.listen";
+    EXPECT_EQ(client.get("/api/v1" + path, other.access).status, 404);
+    const auto missing = client.get("/api/v1/call-recordings/nope", dispatcher.access);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(missing.json()["code"], "call_recordings/not_found");
+}

@@ -25,7 +25,8 @@ interface ApiTicket {
   timeline: { type: string; title: string }[];
 }
 
-const unique = (what: string) => `${what} ${Date.now().toString(36)}${Math.random().toString(36).slice(2, 6)}`;
+const unique = (what: string) =>
+  `${what} ${Date.now().toString(36)}${Math.random().toString(36).slice(2, 6)}`;
 
 test.use({ timezoneId: 'Europe/Moscow' });
 
@@ -58,7 +59,13 @@ test.describe('ticket details', () => {
     return known;
   }
 
-  async function call(request: APIRequestContext, login: string, method: string, path: string, data?: unknown) {
+  async function call(
+    request: APIRequestContext,
+    login: string,
+    method: string,
+    path: string,
+    data?: unknown,
+  ) {
     const { token } = await person(request, login);
     return request.fetch(`${base}/api/v1${path}`, {
       method,
@@ -163,7 +170,8 @@ test.describe('ticket details', () => {
   });
 
   test('a waiting ticket lists the hold reasons and resumes', async ({ page, request }) => {
-    const report = 'Осмотрен привод.\n\nРаботы приостановлены — Ожидание запчастей, Нет доступа к оборудованию';
+    const report =
+      'Осмотрен привод.\n\nРаботы приостановлены — Ожидание запчастей, Нет доступа к оборудованию';
     const ticket = await made(request, { mechanic: mechanic1, statuses: ['in_progress', 'waiting'], report });
     await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticket.id}`);
     const screen = details(page);
@@ -184,7 +192,9 @@ test.describe('ticket details', () => {
     });
     await open(page, dispatcher, `/cabinet/tickets/view/?id=${ticket.id}`);
     const screen = details(page);
-    await expect(screen.getByRole('region', { name: 'Работы выполнены' })).toContainText('Отрегулированы двери.');
+    await expect(screen.getByRole('region', { name: 'Работы выполнены' })).toContainText(
+      'Отрегулированы двери.',
+    );
 
     await screen.getByRole('button', { name: 'Архивировать' }).click();
     const ask = page.getByRole('alertdialog', { name: 'Архивировать заявку?' });
@@ -193,7 +203,10 @@ test.describe('ticket details', () => {
     expect((await read(request, ticket.id)).status).toBe('archived');
 
     await screen.getByRole('button', { name: 'Вернуть из архива' }).click();
-    await page.getByRole('alertdialog', { name: 'Вернуть из архива?' }).getByRole('button', { name: 'Вернуть' }).click();
+    await page
+      .getByRole('alertdialog', { name: 'Вернуть из архива?' })
+      .getByRole('button', { name: 'Вернуть' })
+      .click();
     await expect(screen.getByRole('status').filter({ hasText: 'Заявка возвращена из архива' })).toBeVisible();
     await expect(screen.getByRole('button', { name: 'Архивировать' })).toBeVisible();
     expect((await read(request, ticket.id)).status).toBe('completed');
@@ -225,7 +238,16 @@ test.describe('ticket details', () => {
       timeline: [],
       completionReportMediaUrls: [],
     };
-    const entry = { id, payload, preview, state: 'failed', serverErrors: 0, waits: 0, error: 'Объект не найден.', failureStatus: 422 };
+    const entry = {
+      id,
+      payload,
+      preview,
+      state: 'failed',
+      serverErrors: 0,
+      waits: 0,
+      error: 'Объект не найден.',
+      failureStatus: 422,
+    };
     await page.evaluate(
       ([key, value]) => localStorage.setItem(key, value),
       [`velmo-tickets-outbox:${signedIn.user.id}:${signedIn.company ?? ''}`, JSON.stringify([entry])],

@@ -1,6 +1,7 @@
 #include "accounts/area.h"
 #include "app/area.h"
 #include "cabinet/area.h"
+#include "call_recordings/area.h"
 #include "files/area.h"
 #include "inspections/area.h"
 #include "maintenance/area.h"
@@ -15,6 +16,7 @@
 #include "team/area.h"
 #include "testing/area.h"
 #include "tickets/area.h"
+#include "trips/area.h"
 #include "updates/area.h"
 #include "warehouse/area.h"
 #include "workcal/area.h"
@@ -40,8 +42,11 @@ std::vector<Area> areas(const AreaContext& context) {
         maintenance::area(context),
         inspections::area(context),
         maintenance_records::area(context),
-        warehouse::area(context),
         tickets::area(context),
+        // After tickets: its demo spends materials on tickets too.
+        warehouse::area(context),
+        trips::area(context),
+        call_recordings::area(context),
         team::area(context),
         registration::area(context),
         notifications::area(context),

@@ -1,5 +1,6 @@
 #include "tickets/changes.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "common/encoding.h"
@@ -129,6 +130,17 @@ void authorize(const Viewer& viewer, const Ticket& before, const Edit& edit) {
             if (manage) continue;
             if (!(mine && (before.status == "in_progress" || before.status == "completed"))) {
                 throw forbidden("report of a ticket not in work by the caller");
+            }
+            // What a mechanic wrote stays: only managers may rewrite the report.
+            if (field == "completionReport" && before.completion_report &&
+                !after.completion_report.value_or("").starts_with(*before.completion_report)) {
+                throw forbidden("report may only be appended to");
+            }
+            if (field == "completionReportMediaUrls" &&
+                !std::all_of(before.report_media.begin(), before.report_media.end(), [&](const std::string& key) {
+                    return std::find(after.report_media.begin(), after.report_media.end(), key) != after.report_media.end();
+                })) {
+                throw forbidden("report attachments may only be added");
             }
         } else if (field == "eventTime" || field == "resolutionTime") {
             if (manage) continue;

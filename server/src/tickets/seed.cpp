@@ -150,6 +150,8 @@ class Seeder {
             const bool travelled = sample.status != "in_progress" || sample.stage != "accepted";
             if (travelled) {
                 last += 9 * kMinute;
+                // A car still on the way left a quarter of an hour ago, so its trip is tracked today.
+                if (sample.status == "in_progress" && sample.stage == "enRoute") last = std::max(last, now_millis() - 15 * kMinute);
                 t.en_route_at = iso_instant(last);
                 t.en_route_eta_at = iso_instant(last + 35 * kMinute);
                 t.field_stage = "enRoute";
@@ -295,6 +297,7 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
                         "\n\nПроверена работа лифта на всех этажах, замечаний нет.";
         sample.photos = i < 4 ? 2 : (i % 3 == 0 ? 1 : 0);
         sample.russian = i % 2 == 0;
+        if (i == 3) sample.source = "call_transcription";  // its recording is attached by the recordings seed
         sample.place = static_cast<std::size_t>(i * 5 + 1);
         samples.push_back(std::move(sample));
     }
@@ -333,6 +336,7 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
         sample.creator = i == 3 ? m1 : dispatcher;
         sample.mechanic = first ? m1 : m2;
         sample.stage = stages[i / 2];
+        if (i == 4) sample.report = "Осмотрены датчики точной остановки, загрязнены шунты.";
         sample.russian = i % 2 == 1;
         sample.place = static_cast<std::size_t>(i * 2 + 3);
         samples.push_back(std::move(sample));
@@ -364,6 +368,7 @@ void seed_demo_company(store::Database& db, files::FileStore& files) {
                                       "new", texts[i]);
             sample.creator = authors[i];
             sample.russian = i % 2 == 0;
+            if (i == 2) sample.source = "call_transcription";
             sample.place = static_cast<std::size_t>(i * 6 + 4);
             samples.push_back(std::move(sample));
         }

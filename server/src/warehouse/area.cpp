@@ -153,7 +153,7 @@ void add_routes(http::Router& router, Services& services) {
     });
 }
 
-// A few stock items; what mechanic1 spent on his latest completed work written off against it.
+// A few stock items; what mechanic1 spent on his latest completed work and ticket written off against them.
 void seed_demo(const app::SeedContext& seed) {
     auto& db = seed.db;
     const std::string company = "demo";
@@ -202,6 +202,29 @@ void seed_demo(const app::SeedContext& seed) {
                  record->integer(1), record->text(2), record->text(3)});
             db.execute("UPDATE warehouse_items SET quantity = quantity - ? WHERE company_id = ? AND id = ?",
                        {amount, company, ids[index]});
+        }
+    }
+    // mechanic1's latest completed ticket: the lamps went in two goes, plus some oil.
+    const auto ticket = db.query_one(
+        "SELECT t.id, t.assigned_mechanic_id, t.assigned_mechanic_name, t.created_at FROM tickets t JOIN users u ON "
+        "u.id = t.assigned_mechanic_id WHERE t.company_id = ? AND t.status = 'completed' AND t.deleted_at IS NULL AND "
+        "u.email = ? ORDER BY t.created_at DESC LIMIT 1",
+        {company, std::string("mechanic1@demo.velmo.test")});
+    if (ticket) {
+        const auto created = parse_iso_instant(ticket->text(3)).value_or(now_millis());
+        struct Spent {
+            std::size_t item;
+            double amount;
+            std::int64_t after_minutes;
+        };
+        for (const auto& spent : {Spent{1, 1, 50}, Spent{0, 0.5, 55}, Spent{1, 1, 70}}) {
+            db.execute(
+                "INSERT INTO warehouse_transactions (id, company_id, item_id, type, quantity, ticket_id, note, "
+                "created_by, created_by_name, created_at) VALUES (?, ?, ?, 'writeoff', ?, ?, ?, ?, ?, ?)",
+                {new_uuid(), company, ids[spent.item], spent.amount, ticket->text(0), std::string("Списано по заявке"),
+                 ticket->integer(1), ticket->text(2), iso_instant(created + spent.after_minutes * 60'000)});
+            db.execute("UPDATE warehouse_items SET quantity = quantity - ? WHERE company_id = ? AND id = ?",
+                       {spent.amount, company, ids[spent.item]});
         }
     }
     tx.commit();

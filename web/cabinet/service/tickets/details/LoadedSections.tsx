@@ -73,7 +73,9 @@ export function RoadSection({ ticket }: { ticket: Ticket }) {
 /** The call the ticket was made from: its name, time and a player. */
 export function RecordingSection({ ticket }: { ticket: Ticket }) {
   const id = ticket.sourceRecordingId;
-  const { data } = useSectionData(id ? `recording:${id}` : null, (signal) => detailsApi.recording(id!, signal));
+  const { data } = useSectionData(id ? `recording:${id}` : null, (signal) =>
+    detailsApi.recording(id!, signal),
+  );
   if (!id) return null;
   const key = mediaKey(data?.fileKey);
   return (

@@ -52,15 +52,16 @@ export function TicketDetails({ id, edit, onLeave, onTicket }: TicketDetailsProp
   const rights = ticket ? detailsRights(ticket, has, me.id, local !== null) : noRights;
   const updates = useGuardedUpdate(id, load.adopt);
 
-  const [editing, setEditing] = useState(false);
-  useEffect(() => setEditing(false), [id]);
+  // The editor belongs to the ticket it was opened on.
+  const [editingId, setEditingId] = useState<string | null>(null);
+  const editing = editingId === id;
+  const setEditing = (open: boolean) => setEditingId(open ? id : null);
   // `edit=1` opens the editor once per ticket, and only once the rights say this is a manager.
-  const editOpened = useRef<string | null>(null);
-  useEffect(() => {
-    if (!edit || !ticket || local || !caps.ready || editOpened.current === id) return;
-    editOpened.current = id;
-    if (rights.manage) setEditing(true);
-  }, [edit, ticket, local, caps.ready, rights.manage, id]);
+  const [editHandled, setEditHandled] = useState<string | null>(null);
+  if (edit && ticket && !local && caps.ready && editHandled !== id) {
+    setEditHandled(id);
+    if (rights.manage) setEditingId(id);
+  }
 
   const onTicketRef = useRef(onTicket);
   useEffect(() => {

@@ -52,7 +52,10 @@ describe('summaryLines', () => {
   });
 
   it.each([
-    ['only the downtime', { ...done, ticketType: 'stuck', eventTime: at('07:55'), resolutionTime: at('09:00') }],
+    [
+      'only the downtime',
+      { ...done, ticketType: 'stuck', eventTime: at('07:55'), resolutionTime: at('09:00') },
+    ],
     ['a ticket still in work', { status: 'in_progress', enRouteAt: at('08:10'), arrivedAt: at('08:40') }],
     ['times running backwards', { ...done, enRouteAt: at('07:00'), arrivedAt: at('06:00') }],
   ])('is not shown with %s', (_, fields) => {

@@ -11,7 +11,8 @@ const ms = (value: string | null | undefined): number => {
 
 /** "Лифт №7, подъезд 2"; null when the ticket names no lift. */
 export function liftLine(ticket: Pick<Ticket, 'liftName' | 'liftNumber' | 'entrance'>): string | null {
-  const name = ticket.liftName?.trim() || (ticket.liftNumber?.trim() ? `Лифт №${ticket.liftNumber.trim()}` : '');
+  const name =
+    ticket.liftName?.trim() || (ticket.liftNumber?.trim() ? `Лифт №${ticket.liftNumber.trim()}` : '');
   if (!name) return null;
   const entrance = ticket.entrance?.trim();
   // A location often names its entrance already ("Корпус 2, подъезд 4").
@@ -78,7 +79,11 @@ export function summaryLines(ticket: Ticket): SummaryLine[] | null {
     const start = ms(from);
     const end = ms(to);
     if (Number.isNaN(start) || Number.isNaN(end) || end < start) continue;
-    lines.push(total ? { label, value: durationLabel(end - start), total } : { label, value: durationLabel(end - start) });
+    lines.push(
+      total
+        ? { label, value: durationLabel(end - start), total }
+        : { label, value: durationLabel(end - start) },
+    );
   }
   return lines.length >= 2 ? lines : null;
 }
@@ -184,7 +189,8 @@ export function mediaKind(key: string): 'image' | 'video' | 'file' {
   const name = key.split(/[?#]/)[0].split('/').pop() ?? '';
   const extension = /\.([a-z0-9]+)$/i.exec(name)?.[1]?.toLowerCase();
   if (extension === undefined) return 'image';
-  if (['jpg', 'jpeg', 'png', 'gif', 'webp', 'heic', 'heif', 'bmp', 'avif'].includes(extension)) return 'image';
+  if (['jpg', 'jpeg', 'png', 'gif', 'webp', 'heic', 'heif', 'bmp', 'avif'].includes(extension))
+    return 'image';
   if (['mp4', 'mov', 'webm', 'm4v', '3gp'].includes(extension)) return 'video';
   return 'file';
 }

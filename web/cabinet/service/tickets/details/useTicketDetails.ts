@@ -51,7 +51,9 @@ export function useTicketDetails(id: string): TicketDetailsLoad {
   // Another ticket starts from nothing of the previous one.
   if (state.id !== id) setState(fresh(id));
   const idRef = useRef(id);
-  idRef.current = id;
+  useEffect(() => {
+    idRef.current = id;
+  });
 
   const isLocal = local !== null;
   useEffect(() => {

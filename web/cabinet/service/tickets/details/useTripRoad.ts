@@ -17,7 +17,12 @@ export function pointOfFrame(payload: Record<string, unknown>, ticketId: string)
   const lng = Number(payload.lng);
   const routeVersion = Number(payload.routeVersion);
   if (!Number.isFinite(lat) || !Number.isFinite(lng) || typeof payload.at !== 'string') return null;
-  return { ...(payload as unknown as TripPoint), lat, lng, routeVersion: Number.isFinite(routeVersion) ? routeVersion : 0 };
+  return {
+    ...(payload as unknown as TripPoint),
+    lat,
+    lng,
+    routeVersion: Number.isFinite(routeVersion) ? routeVersion : 0,
+  };
 }
 
 export interface TripView {
@@ -33,7 +38,7 @@ export function useTripRoad(ticketId: string, enRoute: boolean): TripView {
     refresh,
   );
   const [live, setLive] = useState<{ ticketId: string; point: TripPoint } | null>(null);
-  const lastLive = useRef(Date.now());
+  const lastLive = useRef(0);
 
   useEffect(() => {
     if (!enRoute) return;
@@ -44,7 +49,9 @@ export function useTripRoad(ticketId: string, enRoute: boolean): TripView {
       if (!point) return;
       lastLive.current = Date.now();
       setLive((shown) =>
-        shown && shown.ticketId === ticketId && !replacesPoint(shown.point, point) ? shown : { ticketId, point },
+        shown && shown.ticketId === ticketId && !replacesPoint(shown.point, point)
+          ? shown
+          : { ticketId, point },
       );
     });
     liveChannel.start();

@@ -38,6 +38,8 @@ test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('ticket actions', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  // Each test walks several screens and dialogs; a busy machine needs more than the default.
+  test.describe.configure({ timeout: 90_000 });
 
   let server: RunningServer;
   let base: string;
@@ -147,6 +149,14 @@ test.describe('ticket actions', () => {
     await page.reload();
     await expect(screen(page).getByText('Заменен ролик двери')).toBeVisible();
     await expect(screen(page).getByRole('img', { name: 'Вложение отчета 1' })).toBeVisible();
+
+    // A second entry only adds to the report: the mechanic may not rewrite it.
+    await box.getByRole('textbox', { name: 'Отчет о работе' }).fill('Смазаны направляющие');
+    await box.getByRole('button', { name: 'Отправить' }).click();
+    await expect(result(page, 'Запись добавлена в отчет')).toBeVisible();
+    const again = await read(request, ticket.id);
+    expect(again.completionReport).toBe('Заменен ролик двери\n\nСмазаны направляющие');
+    expect(again.completionReportMediaUrls).toEqual(stored.completionReportMediaUrls);
   });
 
   test('closing a stuck ticket is refused without a report, then without the release time, then done', async ({

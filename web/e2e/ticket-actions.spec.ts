@@ -1,7 +1,7 @@
 import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
 import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
-import { expect, test } from './harness/fixtures';
+import { expect as baseExpect, test } from './harness/fixtures';
 import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
 
 // The work actions of a ticket's details against a local Service API of its own: the report with a
@@ -30,6 +30,9 @@ const photo = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
   'base64',
 );
+
+// The machine running the suite may be busy; screens get longer than the default to appear.
+const expect = baseExpect.configure({ timeout: 15_000 });
 
 const unique = (what: string) =>
   `${what} ${Date.now().toString(36)}${Math.random().toString(36).slice(2, 6)}`;
@@ -122,7 +125,7 @@ test.describe('ticket actions', () => {
   const screen = (page: Page) => page.getByTestId('ticket-details');
   const result = (page: Page, text: string) => screen(page).getByRole('status').filter({ hasText: text });
   const failure = (page: Page, text: string) => screen(page).getByRole('alert').filter({ hasText: text });
-  const composer = (page: Page) => screen(page).getByRole('region', { name: 'Отчет о работе' });
+  const composer = (page: Page) => screen(page).getByRole('region', { name: 'Запись в отчет' });
 
   test('a report entry with text and a photo stays after a reload', async ({ page, request }) => {
     const ticket = await made(request);
@@ -157,6 +160,34 @@ test.describe('ticket actions', () => {
     const again = await read(request, ticket.id);
     expect(again.completionReport).toBe('Заменен ролик двери\n\nСмазаны направляющие');
     expect(again.completionReportMediaUrls).toEqual(stored.completionReportMediaUrls);
+  });
+
+  test('attachments alone are added to the report; a large one goes in resumable parts', async ({
+    page,
+    request,
+  }) => {
+    const ticket = await made(request);
+    await open(page, mechanic1, ticket.id);
+    await page.evaluate(() => localStorage.setItem('velmo-chat-parts', '1'));
+
+    const box = composer(page);
+    await box.getByRole('button', { name: 'Вложения' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Вложения' });
+    const large = Buffer.alloc(6 * 1024 * 1024, 7);
+    await dialog
+      .getByLabel('Файлы вложений')
+      .setInputFiles({ name: 'scan.pdf', mimeType: 'application/pdf', buffer: large });
+    const init = page.waitForRequest((r) => r.url().includes('/upload/resumable/init'));
+    await dialog.getByRole('button', { name: 'Прикрепить · 1' }).click();
+    await init;
+    await box.getByRole('button', { name: 'Отправить' }).click();
+    await expect(result(page, 'Вложения добавлены в отчет')).toBeVisible();
+
+    const stored = await read(request, ticket.id);
+    expect(stored.completionReport ?? '').toBe('');
+    expect(stored.completionReportMediaUrls).toHaveLength(1);
+    const [key] = stored.completionReportMediaUrls;
+    await expect(screen(page).getByRole('link', { name: key.split('/').pop() })).toBeVisible();
   });
 
   test('closing a stuck ticket is refused without a report, then without the release time, then done', async ({

@@ -169,19 +169,52 @@ test.describe('ticket details', () => {
     expect(stored.timeline.some((e) => /In progress|В работе/.test(e.title))).toBe(false);
   });
 
-  test('a waiting ticket lists the hold reasons and resumes', async ({ page, request }) => {
-    const report =
-      'Осмотрен привод.\n\nРаботы приостановлены — Ожидание запчастей, Нет доступа к оборудованию';
-    const ticket = await made(request, { mechanic: mechanic1, statuses: ['in_progress', 'waiting'], report });
+  test('mechanic1 holds his ticket with reasons, the notice lists them, and he resumes', async ({
+    page,
+    request,
+  }) => {
+    const ticket = await made(request, { mechanic: mechanic1, statuses: ['in_progress'] });
     await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticket.id}`);
     const screen = details(page);
-    const notice = screen.getByRole('status').filter({ hasText: 'Работы приостановлены' });
+    await screen.getByRole('button', { name: 'Еще' }).click();
+    await page.getByRole('menuitem', { name: 'Приостановить работы' }).click();
+    const hold = page.getByRole('dialog', { name: 'Причины приостановки' });
+    await hold.getByLabel('Ожидание запчастей').click();
+    await hold.getByLabel('Нет доступа к оборудованию').click();
+    await hold.getByRole('button', { name: 'Приостановить работы' }).click();
+    await expect(hold).toBeHidden();
+    const notice = screen.getByRole('status').filter({ hasText: 'Работы приостановлены' }).first();
     await expect(notice).toContainText('Ожидание запчастей, Нет доступа к оборудованию');
+    let stored = await read(request, ticket.id);
+    expect(stored.status).toBe('waiting');
+    expect(stored.completionReport).toBe(
+      'Работы приостановлены — Ожидание запчастей, Нет доступа к оборудованию',
+    );
 
     await screen.getByRole('button', { name: 'Возобновить работу' }).click();
     await expect(screen.getByRole('status').filter({ hasText: 'Работы возобновлены' })).toBeVisible();
-    await expect(notice).toHaveCount(0);
-    expect((await read(request, ticket.id)).status).toBe('in_progress');
+    await expect(
+      screen.getByText('Ожидание запчастей, Нет доступа к оборудованию', { exact: true }),
+    ).toHaveCount(0);
+    stored = await read(request, ticket.id);
+    expect(stored.status).toBe('in_progress');
+  });
+
+  test('edit=1 opens the editor for the dispatcher, not for a mechanic', async ({ page, request }) => {
+    const ticket = await made(request, { mechanic: mechanic1 });
+    await open(page, dispatcher, `/cabinet/tickets/view/?id=${ticket.id}&edit=1`);
+    const editor = page.getByRole('dialog', { name: 'Редактировать заявку' });
+    await expect(editor).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(editor).toBeHidden();
+    // Once: the editor stays closed while the page lives on.
+    await expect(details(page).getByRole('button', { name: 'Принять в работу' })).toBeVisible();
+    await expect(editor).toBeHidden();
+
+    await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticket.id}&edit=1`);
+    await expect(details(page).getByRole('button', { name: 'Принять в работу' })).toBeVisible();
+    await expect(details(page).getByRole('button', { name: 'Редактировать' })).toHaveCount(0);
+    await expect(editor).toHaveCount(0);
   });
 
   test('the dispatcher archives a completed ticket and returns it', async ({ page, request }) => {

@@ -108,6 +108,8 @@ test.describe('ticket details', () => {
     await page.clock.setFixedTime(new Date(now));
     await signInToCabinet(page, base, login);
     await page.goto(`${base}${path}`);
+    // The first page of a fresh server on a busy machine can take a while: wait for any text.
+    await expect(page.getByRole('tabpanel').getByText(/\S/).first()).toBeVisible({ timeout: 20_000 });
   }
 
   const details = (page: Page) => page.getByTestId('ticket-details');
@@ -243,6 +245,55 @@ test.describe('ticket details', () => {
     await expect(screen.getByRole('status').filter({ hasText: 'Заявка возвращена из архива' })).toBeVisible();
     await expect(screen.getByRole('button', { name: 'Архивировать' })).toBeVisible();
     expect((await read(request, ticket.id)).status).toBe('completed');
+  });
+
+  test('the road shows the position of the way and moves with a live point', async ({ page, request }) => {
+    // The live channel of a freshly opened page may take a while to come up on a busy machine.
+    test.setTimeout(90_000);
+    const mechanicId = (await person(request, mechanic1)).id;
+    const tickets = (await (await call(request, admin, 'GET', '/tickets?limit=200')).json()) as {
+      items: (ApiTicket & { fieldStage?: string })[];
+    };
+    // The demo's trip with points is mechanic1's.
+    const onTheWay = tickets.items.find(
+      (t) => t.status === 'in_progress' && t.fieldStage === 'enRoute' && t.assignedMechanicId === mechanicId,
+    );
+    expect(onTheWay).toBeDefined();
+    await open(page, dispatcher, `/cabinet/tickets/view/?id=${onTheWay!.id}`);
+    await expect(details(page)).toBeVisible();
+    const road = details(page).getByRole('region', { name: 'Дорога' });
+    await expect(road).toContainText('в пути');
+    const position = road.getByTestId('trip-position');
+    await expect(position).toContainText('Позиция');
+
+    // Points go out live only once the page's channel is up: post until one arrives.
+    let second = 0;
+    await expect(async () => {
+      second += 1;
+      const at = new Date(Date.parse(now) + second * 1000).toISOString();
+      // mechanic1 posts from the way, as his phone would.
+      const res = await call(request, mechanic1, 'POST', `/trips/ticket/${onTheWay!.id}/points`, {
+        lat: 55.123456,
+        lng: 37.654321,
+        at,
+      });
+      expect(res.status(), await res.text()).toBe(201);
+      await expect(position).toContainText('55.12346, 37.65432', { timeout: 2_000 });
+    }).toPass({ timeout: 60_000 });
+  });
+
+  test('materials written off for a ticket are summed per item', async ({ page, request }) => {
+    const res = await call(request, admin, 'GET', '/warehouse/transactions?type=writeoff');
+    const { transactions } = (await res.json()) as { transactions: { ticketId: string | null }[] };
+    const ticketId = transactions.find((t) => t.ticketId)?.ticketId;
+    expect(ticketId).toBeTruthy();
+    await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticketId}`);
+    const materials = details(page).getByRole('region', { name: 'Материалы' });
+    // The lamps went in two write-offs, the latest after the oil: newest first.
+    const lines = materials.getByRole('listitem');
+    await expect(lines).toHaveCount(2);
+    await expect(lines.nth(0)).toContainText(/^Лампа светодиодная кабины 12 Вт2 шт/);
+    await expect(lines.nth(1)).toContainText(/^Масло индустриальное И-40А0,5 л/);
   });
 
   test("mechanic2 gets the not-found state for mechanic1's own ticket", async ({ page, request }) => {

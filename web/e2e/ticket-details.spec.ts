@@ -32,6 +32,8 @@ test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('ticket details', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  // Several tests open the cabinet twice; each opening is a cold page load.
+  test.describe.configure({ timeout: 60_000 });
 
   let server: RunningServer;
   let base: string;
@@ -108,8 +110,9 @@ test.describe('ticket details', () => {
     await page.clock.setFixedTime(new Date(now));
     await signInToCabinet(page, base, login);
     await page.goto(`${base}${path}`);
-    // The first page of a fresh server on a busy machine can take a while: wait for any text.
-    await expect(page.getByRole('tabpanel').getByText(/\S/).first()).toBeVisible({ timeout: 20_000 });
+    // The first page of a fresh server on a busy machine can take a while: wait for any text (by
+    // markup, since a dialog opened at once hides the page from the roles).
+    await expect(page.locator('[role=tabpanel]').getByText(/\S/).first()).toBeVisible({ timeout: 20_000 });
   }
 
   const details = (page: Page) => page.getByTestId('ticket-details');

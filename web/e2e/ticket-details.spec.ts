@@ -32,6 +32,8 @@ test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('ticket details', () => {
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  // Several tests open the cabinet twice; each opening is a cold page load.
+  test.describe.configure({ timeout: 60_000 });
 
   let server: RunningServer;
   let base: string;
@@ -108,6 +110,9 @@ test.describe('ticket details', () => {
     await page.clock.setFixedTime(new Date(now));
     await signInToCabinet(page, base, login);
     await page.goto(`${base}${path}`);
+    // The first page of a fresh server on a busy machine can take a while: wait for any text (by
+    // markup, since a dialog opened at once hides the page from the roles).
+    await expect(page.locator('[role=tabpanel]').getByText(/\S/).first()).toBeVisible({ timeout: 20_000 });
   }
 
   const details = (page: Page) => page.getByTestId('ticket-details');
@@ -169,19 +174,52 @@ test.describe('ticket details', () => {
     expect(stored.timeline.some((e) => /In progress|В работе/.test(e.title))).toBe(false);
   });
 
-  test('a waiting ticket lists the hold reasons and resumes', async ({ page, request }) => {
-    const report =
-      'Осмотрен привод.\n\nРаботы приостановлены — Ожидание запчастей, Нет доступа к оборудованию';
-    const ticket = await made(request, { mechanic: mechanic1, statuses: ['in_progress', 'waiting'], report });
+  test('mechanic1 holds his ticket with reasons, the notice lists them, and he resumes', async ({
+    page,
+    request,
+  }) => {
+    const ticket = await made(request, { mechanic: mechanic1, statuses: ['in_progress'] });
     await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticket.id}`);
     const screen = details(page);
-    const notice = screen.getByRole('status').filter({ hasText: 'Работы приостановлены' });
+    await screen.getByRole('button', { name: 'Еще' }).click();
+    await page.getByRole('menuitem', { name: 'Приостановить работы' }).click();
+    const hold = page.getByRole('dialog', { name: 'Причины приостановки' });
+    await hold.getByLabel('Ожидание запчастей').click();
+    await hold.getByLabel('Нет доступа к оборудованию').click();
+    await hold.getByRole('button', { name: 'Приостановить работы' }).click();
+    await expect(hold).toBeHidden();
+    const notice = screen.getByRole('status').filter({ hasText: 'Работы приостановлены' }).first();
     await expect(notice).toContainText('Ожидание запчастей, Нет доступа к оборудованию');
+    let stored = await read(request, ticket.id);
+    expect(stored.status).toBe('waiting');
+    expect(stored.completionReport).toBe(
+      'Работы приостановлены — Ожидание запчастей, Нет доступа к оборудованию',
+    );
 
     await screen.getByRole('button', { name: 'Возобновить работу' }).click();
     await expect(screen.getByRole('status').filter({ hasText: 'Работы возобновлены' })).toBeVisible();
-    await expect(notice).toHaveCount(0);
-    expect((await read(request, ticket.id)).status).toBe('in_progress');
+    await expect(
+      screen.getByText('Ожидание запчастей, Нет доступа к оборудованию', { exact: true }),
+    ).toHaveCount(0);
+    stored = await read(request, ticket.id);
+    expect(stored.status).toBe('in_progress');
+  });
+
+  test('edit=1 opens the editor for the dispatcher, not for a mechanic', async ({ page, request }) => {
+    const ticket = await made(request, { mechanic: mechanic1 });
+    await open(page, dispatcher, `/cabinet/tickets/view/?id=${ticket.id}&edit=1`);
+    const editor = page.getByRole('dialog', { name: 'Редактировать заявку' });
+    await expect(editor).toBeVisible();
+    await page.keyboard.press('Escape');
+    await expect(editor).toBeHidden();
+    // Once: the editor stays closed while the page lives on.
+    await expect(details(page).getByRole('button', { name: 'Принять в работу' })).toBeVisible();
+    await expect(editor).toBeHidden();
+
+    await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticket.id}&edit=1`);
+    await expect(details(page).getByRole('button', { name: 'Принять в работу' })).toBeVisible();
+    await expect(details(page).getByRole('button', { name: 'Редактировать' })).toHaveCount(0);
+    await expect(editor).toHaveCount(0);
   });
 
   test('the dispatcher archives a completed ticket and returns it', async ({ page, request }) => {
@@ -210,6 +248,55 @@ test.describe('ticket details', () => {
     await expect(screen.getByRole('status').filter({ hasText: 'Заявка возвращена из архива' })).toBeVisible();
     await expect(screen.getByRole('button', { name: 'Архивировать' })).toBeVisible();
     expect((await read(request, ticket.id)).status).toBe('completed');
+  });
+
+  test('the road shows the position of the way and moves with a live point', async ({ page, request }) => {
+    // The live channel of a freshly opened page may take a while to come up on a busy machine.
+    test.setTimeout(90_000);
+    const mechanicId = (await person(request, mechanic1)).id;
+    const tickets = (await (await call(request, admin, 'GET', '/tickets?limit=200')).json()) as {
+      items: (ApiTicket & { fieldStage?: string })[];
+    };
+    // The demo's trip with points is mechanic1's.
+    const onTheWay = tickets.items.find(
+      (t) => t.status === 'in_progress' && t.fieldStage === 'enRoute' && t.assignedMechanicId === mechanicId,
+    );
+    expect(onTheWay).toBeDefined();
+    await open(page, dispatcher, `/cabinet/tickets/view/?id=${onTheWay!.id}`);
+    await expect(details(page)).toBeVisible();
+    const road = details(page).getByRole('region', { name: 'Дорога' });
+    await expect(road).toContainText('в пути');
+    const position = road.getByTestId('trip-position');
+    await expect(position).toContainText('Позиция');
+
+    // Points go out live only once the page's channel is up: post until one arrives.
+    let second = 0;
+    await expect(async () => {
+      second += 1;
+      const at = new Date(Date.parse(now) + second * 1000).toISOString();
+      // mechanic1 posts from the way, as his phone would.
+      const res = await call(request, mechanic1, 'POST', `/trips/ticket/${onTheWay!.id}/points`, {
+        lat: 55.123456,
+        lng: 37.654321,
+        at,
+      });
+      expect(res.status(), await res.text()).toBe(201);
+      await expect(position).toContainText('55.12346, 37.65432', { timeout: 2_000 });
+    }).toPass({ timeout: 60_000 });
+  });
+
+  test('materials written off for a ticket are summed per item', async ({ page, request }) => {
+    const res = await call(request, admin, 'GET', '/warehouse/transactions?type=writeoff');
+    const { transactions } = (await res.json()) as { transactions: { ticketId: string | null }[] };
+    const ticketId = transactions.find((t) => t.ticketId)?.ticketId;
+    expect(ticketId).toBeTruthy();
+    await open(page, mechanic1, `/cabinet/tickets/view/?id=${ticketId}`);
+    const materials = details(page).getByRole('region', { name: 'Материалы' });
+    // The lamps went in two write-offs, the latest after the oil: newest first.
+    const lines = materials.getByRole('listitem');
+    await expect(lines).toHaveCount(2);
+    await expect(lines.nth(0)).toContainText(/^Лампа светодиодная кабины 12 Вт2 шт/);
+    await expect(lines.nth(1)).toContainText(/^Масло индустриальное И-40А0,5 л/);
   });
 
   test("mechanic2 gets the not-found state for mechanic1's own ticket", async ({ page, request }) => {

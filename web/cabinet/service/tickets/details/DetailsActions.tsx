@@ -64,12 +64,22 @@ export interface DetailsActionsProps {
   me: Me;
   /** The close piece's button; shown when closing is the main action. */
   closeButton?: ReactNode;
+  /** Further buttons beside the main one (the repair action). */
+  extra?: ReactNode;
   /** Opens the editor; null when the person may not edit. */
   onEdit: (() => void) | null;
   notice: ActionNotice | null;
 }
 
-export function DetailsActions({ host, rightsOf, me, closeButton, onEdit, notice }: DetailsActionsProps) {
+export function DetailsActions({
+  host,
+  rightsOf,
+  me,
+  closeButton,
+  extra,
+  onEdit,
+  notice,
+}: DetailsActionsProps) {
   const { ticket, rights, busy } = host;
   const [confirm, setConfirm] = useState<'archive' | 'unarchive' | null>(null);
   const main = mainAction(rights);
@@ -126,6 +136,7 @@ export function DetailsActions({ host, rightsOf, me, closeButton, onEdit, notice
             {busy ? 'Возврат…' : 'Вернуть из архива'}
           </Button>
         )}
+        {extra}
         {onEdit && (
           <Button variant="secondary" disabled={busy} onClick={onEdit}>
             Редактировать

@@ -7,7 +7,8 @@ import { shallowEqual } from '../../../../core/store/useStore';
 import { Button, EmptyState, ErrorState, Skeleton } from '../../../../core/ui';
 import type { Ticket } from '../ticketRecord';
 import type { ActionHost } from './contract';
-import { DetailsActions, type Me } from './DetailsActions';
+import { useCloseAction } from './close';
+import { DetailsActions, type DetailsActionsProps, type Me } from './DetailsActions';
 import {
   DescriptionSection,
   DetailsHeader,
@@ -23,6 +24,9 @@ import {
 import { detailsRights, noRights, rightTester } from './detailsRights';
 import { MaterialsSection, RecordingSection, RoadSection } from './LoadedSections';
 import { LocalTicketNotice } from './LocalTicketView';
+import { TicketEditor } from './editor';
+import { RepairAction } from './repair';
+import { ReportComposer, useReportDraft, type ReportDraft } from './report';
 import { useGuardedUpdate } from './useGuardedUpdate';
 import { useTicketDetails } from './useTicketDetails';
 import styles from './details.module.css';
@@ -51,6 +55,8 @@ export function TicketDetails({ id, edit, onLeave, onTicket }: TicketDetailsProp
   const rightsOf = useCallback((t: Ticket) => detailsRights(t, has, me.id, false), [has, me.id]);
   const rights = ticket ? detailsRights(ticket, has, me.id, local !== null) : noRights;
   const updates = useGuardedUpdate(id, load.adopt);
+  // The composer's text and attachments, emptied when another ticket is opened.
+  const draft = useReportDraft(id);
 
   // The editor belongs to the ticket it was opened on.
   const [editingId, setEditingId] = useState<string | null>(null);
@@ -92,40 +98,73 @@ export function TicketDetails({ id, edit, onLeave, onTicket }: TicketDetailsProp
       {local ? (
         <LocalTicketNotice ticket={ticket} local={local} onDeleted={onLeave} />
       ) : (
-        <>
-          {load.failure && (
-            <div className={styles.notice} role="alert">
-              <p className={styles.noticeTitle}>Данные не обновлены</p>
-              <p>Не удалось обновить заявку. Показаны последние загруженные данные.</p>
-              <div className={styles.actions}>
-                <Button size="s" variant="secondary" onClick={load.retry}>
-                  Повторить
-                </Button>
-              </div>
+        load.failure && (
+          <div className={styles.notice} role="alert">
+            <p className={styles.noticeTitle}>Данные не обновлены</p>
+            <p>Не удалось обновить заявку. Показаны последние загруженные данные.</p>
+            <div className={styles.actions}>
+              <Button size="s" variant="secondary" onClick={load.retry}>
+                Повторить
+              </Button>
             </div>
-          )}
-          <DetailsActions
-            host={host}
-            rightsOf={rightsOf}
-            me={me}
-            onEdit={openEditor}
-            notice={updates.notice}
-          />
-        </>
+          </div>
+        )
       )}
+      <WorkArea
+        host={host}
+        local={local !== null}
+        draft={draft}
+        actions={{ host, rightsOf, me, onEdit: openEditor, notice: updates.notice }}
+        openEditor={openEditor}
+        warehouse={has('warehouse.view')}
+      />
+      {!local && <TicketEditor host={host} open={editing} onOpenChange={setEditing} onDeleted={onLeave} />}
+    </div>
+  );
+}
+
+/**
+ * The sections of a shown ticket with the actions among them. Apart from the screen, since the close
+ * action holds state of its own that exists only while there is a ticket.
+ */
+function WorkArea({
+  host,
+  local,
+  draft,
+  actions,
+  openEditor,
+  warehouse,
+}: {
+  host: ActionHost;
+  local: boolean;
+  draft: ReportDraft;
+  actions: Omit<DetailsActionsProps, 'closeButton' | 'extra'>;
+  openEditor: (() => void) | null;
+  warehouse: boolean;
+}) {
+  const { ticket, rights } = host;
+  const close = useCloseAction(host, draft);
+  const composing = !local && (rights.report || rights.close);
+  return (
+    <>
+      {!local && (
+        <DetailsActions {...actions} closeButton={close.button} extra={<RepairAction host={host} />} />
+      )}
+      {!local && close.dialog}
       <ProgressTrack ticket={ticket} />
       <DescriptionSection ticket={ticket} />
       <IncidentSection ticket={ticket} onSetTime={openEditor} />
-      {!local && <MaterialsSection ticket={ticket} allowed={has('warehouse.view')} />}
+      {!local && <MaterialsSection ticket={ticket} allowed={warehouse} />}
       <SummarySection ticket={ticket} />
       {!local && <RoadSection ticket={ticket} />}
       {!local && <RecordingSection ticket={ticket} />}
       <RepairSection ticket={ticket} />
-      <ReportSection ticket={ticket} />
+      <ReportSection ticket={ticket}>
+        {composing ? <ReportComposer host={host} draft={draft} /> : null}
+      </ReportSection>
       <PhotosSection ticket={ticket} />
       <InfoDisclosure ticket={ticket} />
       <HistoryDisclosure ticket={ticket} />
-      {editing && null}
-    </div>
+    </>
   );
 }

@@ -14,6 +14,7 @@ export {
   resumableUpload,
   runLimited,
   uploadedKey,
+  storedReference,
   type UploadHandle,
   type UploadProgress,
   type UploadResult,

@@ -13,7 +13,7 @@ export const ticketsArea = defineArea({
     { path: '/cabinet/tickets/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
     { path: '/cabinet/tickets/history/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
     { path: '/cabinet/tickets/proposed/', title: 'Заявки', instance: ticketsWorkspace, load: loadWorkspace },
-    { path: '/cabinet/tickets/view/', title: 'Заявка' },
+    { path: '/cabinet/tickets/view/', title: 'Заявка', load: () => import('./details/TicketDetailsPage') },
     {
       path: '/cabinet/tickets/create/',
       title: 'Новая заявка',

@@ -28,7 +28,8 @@ import {
 } from '../vocabulary';
 import styles from './workspace.module.css';
 
-const badgeTones: Record<StageTone, BadgeTone> = {
+/** The badge colour of each display stage; the details use the same. */
+export const badgeTones: Record<StageTone, BadgeTone> = {
   new: 'accent',
   progress: 'warning',
   waiting: 'warning',

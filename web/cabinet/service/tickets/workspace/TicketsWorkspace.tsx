@@ -68,7 +68,13 @@ export default function TicketsWorkspace() {
           <ListSection key={section} section={section} view={view} rights={rights} currentId={detailsId} />
         )}
       </section>
-      {detailsId && <DetailsPane id={detailsId} onClose={() => navigate(sectionPaths[section])} />}
+      {detailsId && (
+        <DetailsPane
+          id={detailsId}
+          edit={query.get('edit') === '1'}
+          onClose={() => navigate(sectionPaths[section])}
+        />
+      )}
     </div>
   );
 }

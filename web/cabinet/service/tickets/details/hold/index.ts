@@ -1,0 +1,2 @@
+// Pausing the work on a ticket with its reasons.
+export { HoldDialog, holdChoice, holdTexts } from './HoldDialog';

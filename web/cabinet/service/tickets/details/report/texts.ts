@@ -1,0 +1,18 @@
+export const reportTexts = {
+  placeholder: 'Отчет о работе…',
+  entryTitle: 'Запись добавлена в отчет',
+  attachedTitle: 'Вложения добавлены в отчет',
+  refused: 'Отчет недоступен для изменения. Обновите заявку.',
+  entryFailed: 'Не удалось добавить запись в отчет.',
+  attachFailed: 'Не удалось прикрепить вложения. Повторите отправку.',
+  uploadFailed: 'Не удалось загрузить вложения. Повторите отправку.',
+  stillUploading: 'Вложения еще загружаются.',
+  switched: 'Отправка отменена при переходе к другой записи.',
+  dialogTitle: 'Вложения',
+  dialogKinds: 'Фото, видео и документы',
+  dropHint: 'Перетащите сюда или выберите на устройстве',
+  tooLarge: (names: readonly string[]) => `Файл больше 1 ГБ: ${names.join(', ')}`,
+  attach: (n: number) => `Прикрепить · ${n}`,
+  uploadCount: (n: number, m: number) => `Загрузка ${n} из ${m}`,
+  uploadPercent: (p: number) => `Загрузка: ${p}%`,
+} as const;

@@ -351,7 +351,12 @@ TEST_F(RecordsTest, AMechanicSeesOnlyOwnRecordsAndVisitsWhateverTheQuery) {
 TEST_F(RecordsTest, WarehouseReadsAreScopedToTheCompany) {
     const auto items = get("/warehouse/items", petrov)["items"];
     ASSERT_GE(items.size(), 2u);
-    const auto writeoffs = get("/warehouse/transactions?type=writeoff", petrov)["transactions"];
+    // Write-offs for maintenance records (the demo spends on a ticket too).
+    json writeoffs = json::array();
+    const auto all = get("/warehouse/transactions?type=writeoff", petrov)["transactions"];
+    for (const auto& t : all) {
+        if (t["maintenanceRecordId"].is_string()) writeoffs.push_back(t);
+    }
     ASSERT_FALSE(writeoffs.empty());
     const std::string record = writeoffs[0]["maintenanceRecordId"];
     const auto spent = get("/warehouse/transactions?maintenanceRecordId=" + record, petrov)["transactions"];

@@ -40,7 +40,9 @@ struct TripsTest : ApiTest {
         return call("POST", "/trips/ticket/" + id + "/points", point, who);
     }
     void set_clock(std::int64_t millis) {
-        ASSERT_EQ(client.send_json("POST", "/api/v1/_test/clock", {{"now", velmo::iso_instant(millis)}}).status, 200);
+        ASSERT_EQ(
+            client.send_json("POST", "/api/v1/_test/clock", {{"now", velmo::iso_instant(millis)}}).status,
+            200);
     }
     // The trip_point frames a socket gets within a couple of seconds (other frames skipped).
     static std::vector<json> trip_frames(LiveClient& socket) {
@@ -98,7 +100,9 @@ TEST_F(TripsTest, TheFirstPositionSetsOffAndPositionsReachOnlyThoseWhoSeeTheTick
     EXPECT_EQ(ticket["timeline"].back()["title"], "В пути");
 
     const auto at = velmo::now_millis() - 5000;
-    ASSERT_EQ(post_point(id, {{"lat", 55.76}, {"lng", 37.62}, {"at", velmo::iso_instant(at)}}, mechanic1).status, 201);
+    ASSERT_EQ(
+        post_point(id, {{"lat", 55.76}, {"lng", 37.62}, {"at", velmo::iso_instant(at)}}, mechanic1).status,
+        201);
     const auto frames = trip_frames(*watching);
     ASSERT_EQ(frames.size(), 1u) << "the older second point is not sent";
     EXPECT_EQ(frames[0]["ticketId"], id);
@@ -129,20 +133,44 @@ TEST_F(TripsTest, OnlyTheAssignedMechanicPostsPositionsOnATicketOnTheWay) {
         std::string code;
     };
     const std::vector<Case> cases{
-        {"another mechanic", "POST", "/trips/ticket/" + on_the_way + "/points", here, &mechanic2, 404, "tickets/not_found"},
-        {"the dispatcher", "POST", "/trips/ticket/" + on_the_way + "/points", here, &dispatcher, 403, "tickets/forbidden"},
-        {"latitude out of range", "POST", "/trips/ticket/" + on_the_way + "/points", {{"lat", 91}, {"lng", 37.6}}, &mechanic1, 400, "request/invalid_field"},
-        {"longitude missing", "POST", "/trips/ticket/" + on_the_way + "/points", {{"lat", 55.7}}, &mechanic1, 400, "request/invalid_field"},
-        {"a moment ahead", "POST", "/trips/ticket/" + on_the_way + "/points",
-         {{"lat", 55.7}, {"lng", 37.6}, {"at", velmo::iso_instant(velmo::now_millis() + 3'600'000)}}, &mechanic1, 400, "request/invalid_field"},
-        {"a ticket not yet accepted", "POST", "/trips/ticket/" + fresh + "/points", here, &mechanic1, 409, "trips/not_en_route"},
-        {"a ticket on site", "POST", "/trips/ticket/" + on_site + "/points", here, &mechanic1, 409, "trips/not_en_route"},
-        {"an unknown ticket", "GET", "/trips/ticket/0b0e7f6e-1111-4c4c-8d8d-222222222222", nullptr, &dispatcher, 404, "tickets/not_found"},
+        {"another mechanic", "POST", "/trips/ticket/" + on_the_way + "/points", here, &mechanic2, 404,
+         "tickets/not_found"},
+        {"the dispatcher", "POST", "/trips/ticket/" + on_the_way + "/points", here, &dispatcher, 403,
+         "tickets/forbidden"},
+        {"latitude out of range",
+         "POST",
+         "/trips/ticket/" + on_the_way + "/points",
+         {{"lat", 91}, {"lng", 37.6}},
+         &mechanic1,
+         400,
+         "request/invalid_field"},
+        {"longitude missing",
+         "POST",
+         "/trips/ticket/" + on_the_way + "/points",
+         {{"lat", 55.7}},
+         &mechanic1,
+         400,
+         "request/invalid_field"},
+        {"a moment ahead",
+         "POST",
+         "/trips/ticket/" + on_the_way + "/points",
+         {{"lat", 55.7}, {"lng", 37.6}, {"at", velmo::iso_instant(velmo::now_millis() + 3'600'000)}},
+         &mechanic1,
+         400,
+         "request/invalid_field"},
+        {"a ticket not yet accepted", "POST", "/trips/ticket/" + fresh + "/points", here, &mechanic1, 409,
+         "trips/not_en_route"},
+        {"a ticket on site", "POST", "/trips/ticket/" + on_site + "/points", here, &mechanic1, 409,
+         "trips/not_en_route"},
+        {"an unknown ticket", "GET", "/trips/ticket/0b0e7f6e-1111-4c4c-8d8d-222222222222", nullptr,
+         &dispatcher, 404, "tickets/not_found"},
         {"another company", "GET", "/trips/ticket/" + on_the_way, nullptr, &other, 404, "tickets/not_found"},
-        {"another mechanic reads", "GET", "/trips/ticket/" + on_the_way, nullptr, &mechanic2, 404, "tickets/not_found"},
+        {"another mechanic reads", "GET", "/trips/ticket/" + on_the_way, nullptr, &mechanic2, 404,
+         "tickets/not_found"},
     };
     for (const auto& c : cases) {
-        const auto res = c.body.is_null() ? client.get("/api/v1" + c.path, c.who->access) : call(c.method, c.path, c.body, *c.who);
+        const auto res = c.body.is_null() ? client.get("/api/v1" + c.path, c.who->access)
+                                          : call(c.method, c.path, c.body, *c.who);
         EXPECT_EQ(res.status, c.status) << c.name << ": " << res.body;
         if (res.status == c.status) EXPECT_EQ(res.json()["code"], c.code) << c.name;
     }
@@ -150,12 +178,16 @@ TEST_F(TripsTest, OnlyTheAssignedMechanicPostsPositionsOnATicketOnTheWay) {
 
 TEST_F(TripsTest, AHandedOverTripStartsAgainAndTrackingStopsAfterFourHours) {
     const std::string id = mechanic1_ticket("in_progress", "enRoute");
-    ASSERT_EQ(call("PATCH", "/tickets/" + id, {{"assignedMechanicId", std::to_string(mechanic2.user_id)}}, dispatcher).status, 200);
+    ASSERT_EQ(call("PATCH", "/tickets/" + id, {{"assignedMechanicId", std::to_string(mechanic2.user_id)}},
+                   dispatcher)
+                  .status,
+              200);
     const auto handed = get_json("/trips/ticket/" + id, dispatcher);
     EXPECT_TRUE(handed["handedOver"]);
     EXPECT_EQ(handed["mechanic"]["id"], std::to_string(mechanic1.user_id));
 
-    EXPECT_EQ(post_point(id, {{"lat", 55.7}, {"lng", 37.6}}, mechanic1).status, 404) << "no longer his ticket";
+    EXPECT_EQ(post_point(id, {{"lat", 55.7}, {"lng", 37.6}}, mechanic1).status, 404)
+        << "no longer his ticket";
     const auto taken = post_point(id, {{"lat", 55.71}, {"lng", 37.61}}, mechanic2);
     ASSERT_EQ(taken.status, 201) << taken.body;
     EXPECT_EQ(taken.json()["routeVersion"], 2);
@@ -189,8 +221,13 @@ TEST_F(TripsTest, AHandedOverTripStartsAgainAndTrackingStopsAfterFourHours) {
 
 TEST_F(TripsTest, TheTestRoutePostsAsTheAssignedMechanic) {
     const std::string id = mechanic1_ticket("in_progress", "enRoute");
-    const auto res = client.send_json("POST", "/api/v1/_test/trips/point", {{"ticketId", id}, {"lat", 55.8}, {"lng", 37.7}});
+    const auto res = client.send_json("POST", "/api/v1/_test/trips/point",
+                                      {{"ticketId", id}, {"lat", 55.8}, {"lng", 37.7}});
     ASSERT_EQ(res.status, 201) << res.body;
     EXPECT_EQ(get_json("/trips/ticket/" + id, dispatcher)["point"]["lat"], 55.8);
-    EXPECT_EQ(client.send_json("POST", "/api/v1/_test/trips/point", {{"ticketId", "missing"}, {"lat", 1}, {"lng", 1}}).status, 404);
+    EXPECT_EQ(
+        client
+            .send_json("POST", "/api/v1/_test/trips/point", {{"ticketId", "missing"}, {"lat", 1}, {"lng", 1}})
+            .status,
+        404);
 }

@@ -68,9 +68,11 @@ void add_routes(http::Router& router, Services& services) {
 
 // The dispatch room names its files "2026.12.16__09-30-12__79161234567__mekhaniki.wav", in local time.
 std::string dispatch_file_name(const TimeZone& zone, std::int64_t at_ms, const std::string& caller) {
-    const std::string local = iso_instant(at_ms + zone.offset_at(at_ms / 1000) * 1000);  // "YYYY-MM-DDTHH:MM:SS…"
-    return local.substr(0, 4) + "." + local.substr(5, 2) + "." + local.substr(8, 2) + "__" + local.substr(11, 2) +
-           "-" + local.substr(14, 2) + "-" + local.substr(17, 2) + "__" + caller + "__mekhaniki.wav";
+    const std::string local =
+        iso_instant(at_ms + zone.offset_at(at_ms / 1000) * 1000);  // "YYYY-MM-DDTHH:MM:SS…"
+    return local.substr(0, 4) + "." + local.substr(5, 2) + "." + local.substr(8, 2) + "__" +
+           local.substr(11, 2) + "-" + local.substr(14, 2) + "-" + local.substr(17, 2) + "__" + caller +
+           "__mekhaniki.wav";
 }
 
 // A recording for every demo ticket made from a call, received a minute before the ticket.
@@ -116,7 +118,8 @@ app::Area area(const app::AreaContext& context) {
     return {
         .name = "call_recordings",
         .migrations = migrations(),
-        .seed = [files_root = context.data_dir / "files"](const app::SeedContext& seed) { seed_demo(seed, files_root); },
+        .seed = [files_root = context.data_dir /
+                              "files"](const app::SeedContext& seed) { seed_demo(seed, files_root); },
         .routes = add_routes,
         .test_routes = {},
     };

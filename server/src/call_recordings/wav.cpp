@@ -9,7 +9,8 @@ namespace velmo::call_recordings {
 namespace {
 
 void put(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));  // little-endian
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));  // little-endian
 }
 
 }  // namespace
@@ -22,9 +23,9 @@ std::string tone_wav(double seconds, double frequency_hz, int sample_rate) {
     out += "RIFF";
     put(out, 36 + data_bytes, 4);
     out += "WAVEfmt ";
-    put(out, 16, 4);               // format chunk size
-    put(out, 1, 2);                // PCM
-    put(out, 1, 2);                // mono
+    put(out, 16, 4);  // format chunk size
+    put(out, 1, 2);   // PCM
+    put(out, 1, 2);   // mono
     put(out, sample_rate, 4);
     put(out, sample_rate * 2, 4);  // bytes per second
     put(out, 2, 2);                // bytes per frame

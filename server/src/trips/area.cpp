@@ -1,6 +1,7 @@
 #include "trips/area.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/clock.h"
 #include "tickets/book.h"
@@ -48,7 +49,8 @@ void seed_demo(const app::SeedContext& seed) {
     const std::string company = "demo";
     const auto row = db.query_one(
         "SELECT t.id FROM tickets t JOIN users u ON u.id = t.assigned_mechanic_id WHERE t.company_id = ? AND "
-        "t.status = 'in_progress' AND t.field_stage = 'enRoute' AND u.email = ? ORDER BY t.created_at LIMIT 1",
+        "t.status = 'in_progress' AND t.field_stage = 'enRoute' AND u.email = ? ORDER BY t.created_at LIMIT "
+        "1",
         {company, std::string("mechanic1@demo.velmo.test")});
     if (!row) return;
     tickets::Book book(db, company);
@@ -56,15 +58,20 @@ void seed_demo(const app::SeedContext& seed) {
     const auto object = object_position(db, *ticket);
     if (!object || !ticket->assignee_id) return;
     const std::int64_t now = now_millis();
-    const std::int64_t left_at = std::min(now, parse_iso_instant(ticket->en_route_at.value_or("")).value_or(now));
+    const std::int64_t left_at =
+        std::min(now, parse_iso_instant(ticket->en_route_at.value_or("")).value_or(now));
     TripStore trips(db, company);
     auto tx = db.transaction();
-    const Trip trip = trips.start(ticket->id, *ticket->assignee_id, ticket->assignee_name.value_or(""), left_at);
+    const Trip trip =
+        trips.start(ticket->id, *ticket->assignee_id, ticket->assignee_name.value_or(""), left_at);
     // From about 3 km south-west towards the object, five points spread over the way so far.
     constexpr int kPoints = 5;
     for (int step = 0; step < kPoints; ++step) {
         const double left = 0.02 - step * 0.004;
-        const Point point{object->lat - left, object->lng - left * 1.6, 40.0,
+        const auto micro = [](double degrees) {
+            return std::round(degrees * 1e6) / 1e6;
+        };  // as a GPS reports
+        const Point point{micro(object->lat - left), micro(object->lng - left * 1.6), 40.0,
                           left_at + (now - left_at) * step / (kPoints - 1), trip.route_version};
         trips.add(ticket->id, point, point.at_ms);
     }

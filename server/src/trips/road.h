@@ -23,8 +23,8 @@ std::optional<Position> object_position(store::Database& db, const tickets::Tick
 
 // One position as clients read it, with the straight-line estimates against the object and the
 // ticket's promised arrival as of `now_ms`.
-nlohmann::json point_record(const Point& point, const tickets::Ticket& ticket, const std::optional<Position>& object,
-                            std::int64_t now_ms);
+nlohmann::json point_record(const Point& point, const tickets::Ticket& ticket,
+                            const std::optional<Position>& object, std::int64_t now_ms);
 
 // The trip data of a ticket (also for a ticket without a trip).
 nlohmann::json road_record(const tickets::Ticket& ticket, const std::optional<Trip>& trip,

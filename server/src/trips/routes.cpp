@@ -24,24 +24,27 @@ constexpr std::int64_t kFutureToleranceMillis = 10 * 60 * 1000;  // device clock
 
 double number_in(const json& body, const char* field, double min, double max) {
     const auto it = body.find(field);
-    if (it == body.end() || !it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < min ||
-        it->get<double>() > max) {
+    if (it == body.end() || !it->is_number() || !std::isfinite(it->get<double>()) ||
+        it->get<double>() < min || it->get<double>() > max) {
         throw objects::invalid(field, "number out of range", "Некорректные координаты.");
     }
     return it->get<double>();
 }
 
 Point read_point(const json& body, std::int64_t now_ms) {
-    if (!body.is_object()) throw objects::invalid("body", "body must be an object", "Некорректные данные запроса.");
+    if (!body.is_object())
+        throw objects::invalid("body", "body must be an object", "Некорректные данные запроса.");
     Point point;
     point.lat = number_in(body, "lat", -90, 90);
     point.lng = number_in(body, "lng", -180, 180);
-    if (body.contains("heading") && !body["heading"].is_null()) point.heading = number_in(body, "heading", 0, 360);
+    if (body.contains("heading") && !body["heading"].is_null())
+        point.heading = number_in(body, "heading", 0, 360);
     point.at_ms = now_ms;
     if (const auto it = body.find("at"); it != body.end() && !it->is_null()) {
         const auto at = it->is_string() ? parse_iso_instant(it->get_ref<const std::string&>()) : std::nullopt;
         if (!at || *at > now_ms + kFutureToleranceMillis) {
-            throw objects::invalid("at", "at must be an ISO instant not in the future", "Некорректное время точки.");
+            throw objects::invalid("at", "at must be an ISO instant not in the future",
+                                   "Некорректное время точки.");
         }
         point.at_ms = *at;
     }
@@ -49,7 +52,8 @@ Point read_point(const json& body, std::int64_t now_ms) {
 }
 
 http::ApiError not_en_route() {
-    return http::ApiError(409, "trips/not_en_route", "Заявка не в пути.", {{"error", "ticket is not on the way"}});
+    return http::ApiError(409, "trips/not_en_route", "Заявка не в пути.",
+                          {{"error", "ticket is not on the way"}});
 }
 
 http::ApiError tracking_stopped() {
@@ -60,8 +64,9 @@ http::ApiError tracking_stopped() {
 // The frame goes only to members who may open the ticket: a position tells where a person is.
 void publish(Services& services, const tickets::Ticket& ticket, json payload) {
     payload["ticketId"] = ticket.id;
-    for (const auto& row : services.db.query(
-             "SELECT user_id FROM memberships WHERE company_id = ? AND status = 'active'", {ticket.company_id})) {
+    for (const auto& row :
+         services.db.query("SELECT user_id FROM memberships WHERE company_id = ? AND status = 'active'",
+                           {ticket.company_id})) {
         const http::Caller member{row.integer(0), ticket.company_id, 0, false};
         if (tickets::viewer_of(services, member).sees(ticket)) {
             services.hub.to_user(ticket.company_id, member.user_id, "trip_point", payload);
@@ -70,8 +75,8 @@ void publish(Services& services, const tickets::Ticket& ticket, json payload) {
 }
 
 // Stores a position of the ticket's assigned mechanic; `admit` refuses callers who may not send it.
-json add_point(Services& services, const std::string& company_id, const std::string& ticket_id, const json& body,
-               const std::function<void(const tickets::Ticket&)>& admit) {
+json add_point(Services& services, const std::string& company_id, const std::string& ticket_id,
+               const json& body, const std::function<void(const tickets::Ticket&)>& admit) {
     const std::int64_t now_ms = now_millis();
     Point point = read_point(body, now_ms);
     tickets::Book book(services.db, company_id);
@@ -82,7 +87,8 @@ json add_point(Services& services, const std::string& company_id, const std::str
     if (!before || !before->listed()) throw tickets::not_found();
     admit(*before);
     const bool departing = before->field_stage == "accepted";
-    if (!before->assignee_id || before->status != "in_progress" || !(departing || before->field_stage == "enRoute")) {
+    if (!before->assignee_id || before->status != "in_progress" ||
+        !(departing || before->field_stage == "enRoute")) {
         throw not_en_route();
     }
     const std::int64_t mechanic = *before->assignee_id;
@@ -132,9 +138,11 @@ void add_routes(http::Router& router, Services& services) {
         const auto viewer = tickets::viewer_of(services, call.who());
         const auto body = http::json_body(call.request);
         return http::json_response(
-            201, add_point(services, viewer.company_id, call.param("id"), body, [&](const tickets::Ticket& t) {
+            201,
+            add_point(services, viewer.company_id, call.param("id"), body, [&](const tickets::Ticket& t) {
                 if (!viewer.sees(t)) throw tickets::not_found();
-                if (t.assignee_id != viewer.user_id) throw tickets::forbidden("only the assigned mechanic posts positions");
+                if (t.assignee_id != viewer.user_id)
+                    throw tickets::forbidden("only the assigned mechanic posts positions");
             }));
     });
 }
@@ -143,9 +151,11 @@ void add_test_routes(http::Router& router, Services& services) {
     router.add("POST", "/_test/trips/point", http::Access::TestControl, [&services](http::Call& call) {
         const auto body = http::json_body(call.request);
         const auto ticket_id = http::required_string(body, "ticketId", "ticketId is required");
-        const auto company = services.db.query_one("SELECT company_id FROM tickets WHERE id = ?", {ticket_id});
+        const auto company =
+            services.db.query_one("SELECT company_id FROM tickets WHERE id = ?", {ticket_id});
         if (!company) throw tickets::not_found();
-        return http::json_response(201, add_point(services, company->text(0), ticket_id, body, [](const auto&) {}));
+        return http::json_response(
+            201, add_point(services, company->text(0), ticket_id, body, [](const auto&) {}));
     });
 }
 

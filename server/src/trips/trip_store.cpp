@@ -6,15 +6,16 @@ namespace velmo::trips {
 
 std::optional<Trip> TripStore::find(const std::string& ticket_id) {
     const auto row = db_.query_one(
-        "SELECT mechanic_id, mechanic_name, route_version, started_at FROM trips WHERE company_id = ? AND ticket_id = ?",
+        "SELECT mechanic_id, mechanic_name, route_version, started_at FROM trips WHERE company_id = ? AND "
+        "ticket_id = ?",
         {company_id_, ticket_id});
     if (!row) return std::nullopt;
     return Trip{ticket_id, row->integer(0), row->text(1), row->integer(2),
                 parse_iso_instant(row->text(3)).value_or(0)};
 }
 
-Trip TripStore::start(const std::string& ticket_id, std::int64_t mechanic_id, const std::string& mechanic_name,
-                      std::int64_t now_ms) {
+Trip TripStore::start(const std::string& ticket_id, std::int64_t mechanic_id,
+                      const std::string& mechanic_name, std::int64_t now_ms) {
     const std::string now = iso_instant(now_ms);
     db_.execute(
         "INSERT INTO trips (ticket_id, company_id, mechanic_id, mechanic_name, route_version, started_at) "
@@ -36,7 +37,8 @@ void TripStore::add(const std::string& ticket_id, const Point& point, std::int64
 
 std::optional<Point> TripStore::last(const Trip& trip) {
     const auto row = db_.query_one(
-        "SELECT lat, lng, heading, at FROM trip_points WHERE company_id = ? AND ticket_id = ? AND route_version = ? "
+        "SELECT lat, lng, heading, at FROM trip_points WHERE company_id = ? AND ticket_id = ? AND "
+        "route_version = ? "
         "ORDER BY at DESC, id DESC LIMIT 1",
         {company_id_, trip.ticket_id, trip.route_version});
     if (!row) return std::nullopt;

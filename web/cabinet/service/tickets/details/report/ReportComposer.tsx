@@ -67,7 +67,7 @@ export function ReportComposer({ host, draft }: { host: ActionHost; draft: Repor
   };
 
   return (
-    <section className={styles.composer} aria-label="Отчет о работе">
+    <section className={styles.composer} aria-label="Запись в отчет">
       <textarea
         className={styles.textarea}
         aria-label="Отчет о работе"

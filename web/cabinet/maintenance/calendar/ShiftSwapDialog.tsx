@@ -3,7 +3,7 @@ import { useRef, useState } from 'react';
 import { ApiError, newRequestKey } from '../../../core/api';
 import { Button, Dialog, EmptyState, InlineError, TextField, IconSearch, cx } from '../../../core/ui';
 import { errorText, useLoad } from '../shared/useLoad';
-import { addDays, clockTime, dayOf, dayStart, longWeekdayDay, shortWeekdayDay } from './calendarDates';
+import { addDays, clockTime, dayOf, dayStart, longWeekdayDay, shortWeekdayDay } from '../../../core/dates';
 import { shiftsByDay } from './coverage';
 import { decimalHours, lengthMs, nameOf, type ShiftRecord } from './shiftRecords';
 import { shiftsApi } from './shiftsApi';

@@ -16,7 +16,7 @@ import {
   openPeriods,
   shiftRequests,
 } from './moveRules';
-import { dayMonthLabel } from './planDates';
+import { dayMonth } from '../../../core/dates';
 import styles from './plan.module.css';
 
 export interface MoveVisitDialogProps {
@@ -50,7 +50,7 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
               text: `${pluralForm(moved, ['Перенесен', 'Перенесены', 'Перенесены'])} ${countLabel(
                 moved,
                 liftWords,
-              )} на ${dayMonthLabel(day)}`,
+              )} на ${dayMonth(day)}`,
             }
           : { tone: 'info', text: 'Выезд не перенесен: работы отсутствуют или уже выполнены' },
       );
@@ -101,7 +101,7 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
               Отмена
             </Button>
             <Button onClick={() => void submit()} loading={busy} disabled={!day}>
-              Перенести на {day ? dayMonthLabel(day) : '…'}
+              Перенести на {day ? dayMonth(day) : '…'}
             </Button>
           </>
         }
@@ -122,7 +122,7 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
         open={askWeekend}
         onOpenChange={setAskWeekend}
         title="Перенести на выходной?"
-        description={`${dayMonthLabel(day)} — нерабочий день по производственному календарю. Правило дня обходит выходные, ручной перенос — нет.`}
+        description={`${dayMonth(day)} — нерабочий день по производственному календарю. Правило дня обходит выходные, ручной перенос — нет.`}
         confirmLabel="Перенести"
         onConfirm={async () => {
           setAskWeekend(false);

@@ -1,27 +1,19 @@
 // The one note about what was done with the defects a done inspection found.
 import { useState } from 'react';
-import { Button, Dialog, InlineError } from '../../../core/ui';
+import { Button, Dialog, InlineError, useDialogAction } from '../../../core/ui';
 import { inspectionErrorText } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import styles from './inspections.module.css';
 
 export function RemedyDialog({ id, onClose, onChanged }: { id: string; onClose(): void; onChanged(): void }) {
   const [note, setNote] = useState('');
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async () => {
-    setSaving(true);
-    setError(null);
-    try {
+  const { saving, error, run } = useDialogAction(inspectionErrorText);
+  const submit = () =>
+    run(async () => {
       await inspectionsApi.remedy(id, note);
       onChanged();
       onClose();
-    } catch (failure) {
-      setError(inspectionErrorText(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
   return (
     <Dialog
       open

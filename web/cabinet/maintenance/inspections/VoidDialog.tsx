@@ -1,27 +1,19 @@
 // Voiding a done inspection: the row stays in the journal, struck through, with its reason.
 import { useState } from 'react';
-import { Button, Dialog, InlineError, Select } from '../../../core/ui';
+import { Button, Dialog, InlineError, Select, useDialogAction } from '../../../core/ui';
 import { inspectionErrorText, voidReasons } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import styles from './inspections.module.css';
 
 export function VoidDialog({ id, onClose, onChanged }: { id: string; onClose(): void; onChanged(): void }) {
   const [reason, setReason] = useState('');
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async () => {
-    setSaving(true);
-    setError(null);
-    try {
+  const { saving, error, run } = useDialogAction(inspectionErrorText);
+  const submit = () =>
+    run(async () => {
       await inspectionsApi.void([id], reason);
       onChanged();
       onClose();
-    } catch (failure) {
-      setError(inspectionErrorText(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
   return (
     <Dialog
       open

@@ -1,6 +1,14 @@
 // "Перенести выезд": a later day of the same month, asked again for a day off.
 import { useState } from 'react';
-import { Button, ConfirmDialog, Dialog, InlineError, TextField, toast } from '../../../core/ui';
+import {
+  Button,
+  ConfirmDialog,
+  Dialog,
+  InlineError,
+  TextField,
+  toast,
+  useDialogAction,
+} from '../../../core/ui';
 import { countLabel, pluralForm } from '../../../core/ui/plural';
 import { maintenanceApi, type WorkCalendarDay } from '../shared/maintenanceApi';
 import { maintenanceErrorReason } from '../shared/maintenanceErrorText';
@@ -30,14 +38,16 @@ export interface MoveVisitDialogProps {
 export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVisitDialogProps) {
   const range = moveRange(period, today);
   const [day, setDay] = useState(row.date >= range.min && row.date <= range.max ? row.date : range.min);
-  const [problem, setProblem] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const {
+    saving: busy,
+    error: problem,
+    setError: setProblem,
+    run,
+  } = useDialogAction((failure) => moveErrorText(maintenanceErrorReason(failure)));
   const [askWeekend, setAskWeekend] = useState(false);
 
-  const send = async () => {
-    setBusy(true);
-    setProblem(null);
-    try {
+  const send = () =>
+    run(async () => {
       let moved = 0;
       for (const request of shiftRequests(row, day)) {
         const answer = await maintenanceApi.shift(request);
@@ -56,12 +66,7 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
       );
       onMoved();
       onClose();
-    } catch (failure) {
-      setProblem(moveErrorText(maintenanceErrorReason(failure)));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const submit = async () => {
     const stop = moveDayProblem(day, period, today);
@@ -69,15 +74,10 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
       setProblem(stop);
       return;
     }
-    setProblem(null);
-    setBusy(true);
     let calendar: WorkCalendarDay[] | null = null;
-    try {
-      calendar = await maintenanceApi.workDays(day, day);
-    } catch {
-      calendar = null;
-    }
-    setBusy(false);
+    await run(async () => {
+      calendar = await maintenanceApi.workDays(day, day).catch(() => null);
+    });
     if (isNonWorkingDay(day, calendar)) setAskWeekend(true);
     else await send();
   };

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "support/api.h"
+#include "support/demo_day.h"
 
 using namespace velmo::test;
 using nlohmann::json;
@@ -23,32 +23,7 @@ json with_key(json body, const std::string& key) {
     return body;
 }
 
-struct InspectionsTest : ::testing::Test {
-    ServerProcess server{{"--clock", "2026-03-10T09:00:00Z"}};
-    HttpClient client{server.port()};
-    SignIn admin = sign_in(client, "admin@demo.velmo.test");
-    SignIn dispatcher = sign_in(client, "dispatcher@demo.velmo.test");
-    SignIn petrov = sign_in(client, "mechanic1@demo.velmo.test");
-    SignIn orlov = sign_in(client, "mechanic2@demo.velmo.test");
-    SignIn other = sign_in(client, "admin@podem.velmo.test");
-
-    json get(const std::string& path, const SignIn& who, int status = 200) {
-        const auto res = client.get("/api/v1" + path, who.access);
-        EXPECT_EQ(res.status, status) << path << ": " << res.body;
-        return res.json();
-    }
-    HttpResult send(const std::string& method, const std::string& path, const json& body, const SignIn& who) {
-        return client.send_json(method, "/api/v1" + path, body, who.access);
-    }
-    json ok(const std::string& method, const std::string& path, const json& body, const SignIn& who) {
-        const auto res = send(method, path, body, who);
-        EXPECT_LT(res.status, 300) << method << " " << path << ": " << res.body;
-        return res.body.empty() ? json() : res.json();
-    }
-    void refused(const HttpResult& res, int status, const std::string& phrase) {
-        EXPECT_EQ(res.status, status) << res.body;
-        EXPECT_NE(res.json().value("error", "").find(phrase), std::string::npos) << res.body;
-    }
+struct InspectionsTest : DemoDayTest {
     json records(const std::string& query, const SignIn& who) {
         return get("/inspections?" + query, who)["records"];
     }

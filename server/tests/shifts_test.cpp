@@ -5,33 +5,16 @@
 #include <map>
 #include <set>
 
-#include "support/api.h"
+#include "support/demo_day.h"
 
 using namespace velmo::test;
 using nlohmann::json;
 
 namespace {
 
-struct ShiftsTest : ::testing::Test {
-    ServerProcess server{{"--clock", "2026-03-10T09:00:00Z"}};
-    HttpClient client{server.port()};
-    SignIn admin = sign_in(client, "admin@demo.velmo.test");
-    SignIn dispatcher = sign_in(client, "dispatcher@demo.velmo.test");
-    SignIn petrov = sign_in(client, "mechanic1@demo.velmo.test");
-    SignIn orlov = sign_in(client, "mechanic2@demo.velmo.test");
+struct ShiftsTest : DemoDayTest {
     SignIn uk = sign_in(client, "uk@demo.velmo.test");
-    SignIn other = sign_in(client, "admin@podem.velmo.test");
 
-    HttpResult send(const std::string& method, const std::string& path, const json& body, const SignIn& who,
-                    const Headers& headers = {}) {
-        return client.send_json(method, "/api/v1" + path, body, who.access, headers);
-    }
-    json ok(const std::string& method, const std::string& path, const json& body, const SignIn& who,
-            const Headers& headers = {}) {
-        const auto res = send(method, path, body, who, headers);
-        EXPECT_LT(res.status, 300) << method << " " << path << ": " << res.body;
-        return res.body.empty() ? json() : res.json();
-    }
     json shifts(const std::string& start, const std::string& end, const SignIn& who,
                 const std::string& more = "") {
         const auto res = client.get("/api/v1/shifts?start=" + start + "&end=" + end + more, who.access);

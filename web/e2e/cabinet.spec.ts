@@ -1,7 +1,7 @@
 import type { Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet, signInThroughApi, signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The cabinet against its own local Service API with the test control routes, so that tests may
 // suspend companies and change people without disturbing the suite's shared server.
@@ -27,20 +27,10 @@ async function expectSameDocument(page: Page) {
 }
 
 test.describe('cabinet', () => {
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control']);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
+  const suite = useSuiteServer(['--test-control']);
 
   async function control(page: Page, path: string, data: unknown) {
-    const response = await page.request.post(`${base}/api/v1/_test${path}`, { data });
+    const response = await page.request.post(`${suite.base}/api/v1/_test${path}`, { data });
     expect(response.ok(), await response.text()).toBe(true);
   }
 
@@ -48,23 +38,25 @@ test.describe('cabinet', () => {
     page,
   }) => {
     await stubSignInPage(page);
-    await page.goto(`${base}/cabinet/tickets/?status=new`);
-    await expect(page).toHaveURL(`${base}/login/?next=${encodeURIComponent('/cabinet/tickets/?status=new')}`);
+    await page.goto(`${suite.base}/cabinet/tickets/?status=new`);
+    await expect(page).toHaveURL(
+      `${suite.base}/login/?next=${encodeURIComponent('/cabinet/tickets/?status=new')}`,
+    );
   });
 
   test('a support hand-over the server refuses shows the failed support session', async ({ page }) => {
-    await page.goto(`${base}/healthz`);
+    await page.goto(`${suite.base}/healthz`);
     await page.evaluate(() =>
       localStorage.setItem('velmo-support-handoff', JSON.stringify({ token: 'not-a-token', at: Date.now() })),
     );
-    await page.goto(`${base}/cabinet/?support_session=1`);
+    await page.goto(`${suite.base}/cabinet/?support_session=1`);
     await expect(page.getByRole('heading', { name: 'Сессия поддержки не открылась' })).toBeVisible();
     await expect(page.getByRole('link', { name: 'Вернуться в штаб' })).toHaveAttribute('href', '/staff/');
-    await expect(page).toHaveURL(`${base}/cabinet/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/`);
   });
 
   test('support mode shows the banner, reads the company and is refused every write', async ({ page }) => {
-    const access = await page.request.post(`${base}/api/v1/_test/support-access`, {
+    const access = await page.request.post(`${suite.base}/api/v1/_test/support-access`, {
       data: { company: 'demo' },
     });
     expect(access.ok(), await access.text()).toBe(true);
@@ -73,19 +65,19 @@ test.describe('cabinet', () => {
       (url) => url.pathname === '/staff/',
       (route) => route.fulfill({ contentType: 'text/html', body: '<!doctype html><title>Штаб</title>' }),
     );
-    await page.goto(`${base}/healthz`);
+    await page.goto(`${suite.base}/healthz`);
     await page.evaluate((handed) => {
       localStorage.clear();
       localStorage.setItem('velmo-support-handoff', JSON.stringify({ token: handed, at: Date.now() }));
     }, token);
-    await page.goto(`${base}/cabinet/?support_session=1`);
+    await page.goto(`${suite.base}/cabinet/?support_session=1`);
 
     await expect(
       page.getByText(
         'Режим поддержки: вы смотрите кабинет клиента как оператор платформы — только чтение, сессия 15 минут.',
       ),
     ).toBeVisible();
-    await expect(page).toHaveURL(`${base}/cabinet/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/`);
     await expect(sidebar(page).getByRole('link', { name: 'Роли и доступ' })).toBeVisible();
     await sidebar(page).getByRole('link', { name: 'Роли и доступ' }).click();
     await expect(page.getByRole('tabpanel', { name: 'Роли и доступ' })).toBeVisible();
@@ -119,13 +111,12 @@ test.describe('cabinet', () => {
     });
 
     await page.getByRole('button', { name: 'Выйти из режима' }).click();
-    await expect(page).toHaveURL(`${base}/staff/`);
+    await expect(page).toHaveURL(`${suite.base}/staff/`);
     expect(await page.evaluate(() => sessionStorage.getItem('velmo-support-session'))).toBeNull();
   });
 
   test('a mechanic sees only the sections their rights allow', async ({ page }) => {
-    await signInToCabinet(page, base, 'mechanic1@demo.velmo.test');
-    await page.goto(`${base}/cabinet/`);
+    await openCabinet(page, suite.base, 'mechanic1@demo.velmo.test', '/cabinet/');
     const links = sidebar(page).getByRole('link');
     await expect(links).toHaveText([
       'Главная',
@@ -142,7 +133,7 @@ test.describe('cabinet', () => {
     await expect(sidebar(page).getByRole('group', { name: 'Управление' })).toBeVisible();
 
     // An address outside the rights opens its tab with the refusal.
-    await page.goto(`${base}/cabinet/reports/`);
+    await page.goto(`${suite.base}/cabinet/reports/`);
     await expect(page.getByText('Недостаточно прав')).toBeVisible();
     await expect(page.getByText('Нет доступа в отчеты. Доступ выдает администратор компании.')).toBeVisible();
     await expect(page).toHaveTitle('Отчеты — Кабинет');
@@ -151,14 +142,13 @@ test.describe('cabinet', () => {
   test('a dispatcher opens sections as tabs, goes back and forward, and closes tabs with the keyboard', async ({
     page,
   }) => {
-    await signInToCabinet(page, base, 'dispatcher@demo.velmo.test');
-    await page.goto(`${base}/cabinet/`);
+    await openCabinet(page, suite.base, 'dispatcher@demo.velmo.test', '/cabinet/');
     await markDocument(page);
     for (const section of ['Объекты', 'Заявки', 'Журналы']) {
       await sidebar(page).getByRole('link', { name: section }).click();
     }
     await expect(tabStrip(page).getByRole('tab')).toHaveText(['Главная', 'Объекты', 'Заявки', 'Журналы']);
-    await expect(page).toHaveURL(`${base}/cabinet/journals/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/journals/`);
     await expect(tabStrip(page).getByRole('tab', { name: 'Журналы' })).toHaveAttribute(
       'aria-selected',
       'true',
@@ -170,7 +160,7 @@ test.describe('cabinet', () => {
     await expect(page.getByRole('heading', { level: 1 })).toHaveText('Журналы');
 
     await page.goBack();
-    await expect(page).toHaveURL(`${base}/cabinet/tickets/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/tickets/`);
     await expect(tabStrip(page).getByRole('tab', { name: 'Заявки' })).toHaveAttribute(
       'aria-selected',
       'true',
@@ -181,7 +171,7 @@ test.describe('cabinet', () => {
       'true',
     );
     await page.goForward();
-    await expect(page).toHaveURL(`${base}/cabinet/tickets/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/tickets/`);
     await expect(tabStrip(page).getByRole('tab', { name: 'Заявки' })).toHaveAttribute(
       'aria-selected',
       'true',
@@ -196,7 +186,7 @@ test.describe('cabinet', () => {
     await page.keyboard.press('Delete');
     await expect(tabStrip(page).getByRole('tab')).toHaveText(['Главная', 'Объекты', 'Заявки']);
     await expect(tickets).toBeFocused();
-    await expect(page).toHaveURL(`${base}/cabinet/tickets/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/tickets/`);
     await page.keyboard.press('Home');
     await page.keyboard.press('Delete');
     await expect(tabStrip(page).getByRole('tab')).toHaveCount(3);
@@ -204,7 +194,7 @@ test.describe('cabinet', () => {
     await expect(tickets).toBeFocused();
     await page.keyboard.press('Delete');
     await expect(tabStrip(page).getByRole('tab')).toHaveText(['Главная', 'Объекты']);
-    await expect(page).toHaveURL(`${base}/cabinet/objects/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/objects/`);
     await expectSameDocument(page);
   });
 
@@ -214,8 +204,7 @@ test.describe('cabinet', () => {
       company: 'demo',
       pdnAccepted: false,
     });
-    const signIn = await signInToCabinet(page, base, 'director@demo.velmo.test');
-    await page.goto(`${base}/cabinet/`);
+    const signIn = await openCabinet(page, suite.base, 'director@demo.velmo.test', '/cabinet/');
     const dialog = page.getByRole('dialog', { name: 'Согласие на обработку данных' });
     await expect(dialog).toBeVisible();
     await expect(dialog.getByRole('link', { name: 'Политика обработки данных' })).toHaveAttribute(
@@ -228,7 +217,7 @@ test.describe('cabinet', () => {
     await dialog.getByRole('button', { name: 'Принять и продолжить' }).click();
     await expect(dialog).toBeHidden();
     await expect(page.getByTestId('cabinet-frame')).toBeVisible();
-    const consent = await page.request.get(`${base}/api/v1/company/consent`, {
+    const consent = await page.request.get(`${suite.base}/api/v1/company/consent`, {
       headers: { Authorization: `Bearer ${signIn.access_token}` },
     });
     expect((await consent.json()).needs_pdn).toBe(false);
@@ -236,8 +225,7 @@ test.describe('cabinet', () => {
 
   test('an issued password is replaced by an own one before the cabinet opens', async ({ page }) => {
     await control(page, '/users', { login: 'mechanic2@demo.velmo.test', passwordChangeRequired: true });
-    await signInToCabinet(page, base, 'mechanic2@demo.velmo.test');
-    await page.goto(`${base}/cabinet/`);
+    await openCabinet(page, suite.base, 'mechanic2@demo.velmo.test', '/cabinet/');
     await expect(page.getByRole('heading', { name: 'Создайте свой пароль' })).toBeVisible();
     const save = page.getByRole('button', { name: 'Сохранить' });
     await expect(save).toBeDisabled();
@@ -256,8 +244,10 @@ test.describe('cabinet', () => {
     await save.click();
     await expect(page.getByTestId('cabinet-frame')).toBeVisible();
     // The change is the server's: the new password signs in, the issued one no longer does.
-    await signInThroughApi(page.request, base, 'mechanic2@demo.velmo.test', 'Lift-Own-42');
-    await expect(signInThroughApi(page.request, base, 'mechanic2@demo.velmo.test')).rejects.toThrow(/401/);
+    await signInThroughApi(page.request, suite.base, 'mechanic2@demo.velmo.test', 'Lift-Own-42');
+    await expect(signInThroughApi(page.request, suite.base, 'mechanic2@demo.velmo.test')).rejects.toThrow(
+      /401/,
+    );
     // And the stored user no longer asks for it after a reload.
     await page.reload();
     await expect(page.getByTestId('cabinet-frame')).toBeVisible();
@@ -265,15 +255,15 @@ test.describe('cabinet', () => {
 
   test('a suspended company shows its screen and signs out from there', async ({ page }) => {
     await stubSignInPage(page);
-    await signInToCabinet(page, base, 'admin@podem.velmo.test');
+    await signInToCabinet(page, suite.base, 'admin@podem.velmo.test');
     await control(page, '/companies/podem/status', { status: 'suspended' });
-    await page.goto(`${base}/cabinet/`);
+    await page.goto(`${suite.base}/cabinet/`);
     await expect(page.getByRole('heading', { name: 'Доступ компании приостановлен' })).toBeVisible();
     await expect(
       page.getByText('Обратитесь к администратору компании или в поддержку, чтобы восстановить доступ.'),
     ).toBeVisible();
     await page.getByRole('button', { name: 'Выйти' }).click();
-    await expect(page).toHaveURL(`${base}/login/?next=%2Fcabinet%2F`);
+    await expect(page).toHaveURL(`${suite.base}/login/?next=%2Fcabinet%2F`);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('velmo-auth-v2') ?? 'null'));
     expect(stored?.sessions ?? []).toEqual([]);
     await control(page, '/companies/podem/status', { status: 'active' });
@@ -282,17 +272,17 @@ test.describe('cabinet', () => {
   test('removing a right on the server updates the sidebar through the live socket without a reload', async ({
     page,
   }) => {
-    const admin = await signInThroughApi(page.request, base, 'admin@demo.velmo.test');
-    const representative = await signInToCabinet(page, base, 'uk@demo.velmo.test');
+    const admin = await signInThroughApi(page.request, suite.base, 'admin@demo.velmo.test');
+    const representative = await signInToCabinet(page, suite.base, 'uk@demo.velmo.test');
     const setRoles = async (roles: string[]) => {
-      const response = await page.request.put(`${base}/api/v1/users/${representative.user.id}/roles`, {
+      const response = await page.request.put(`${suite.base}/api/v1/users/${representative.user.id}/roles`, {
         headers: { Authorization: `Bearer ${admin.access_token}` },
         data: { roles },
       });
       expect(response.ok(), await response.text()).toBe(true);
     };
     const socketOpened = page.waitForEvent('websocket', (ws) => new URL(ws.url()).pathname === '/ws');
-    await page.goto(`${base}/cabinet/`);
+    await page.goto(`${suite.base}/cabinet/`);
     await expect(sidebar(page).getByRole('link', { name: 'Отчеты' })).toBeVisible();
     await markDocument(page);
 

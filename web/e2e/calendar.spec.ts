@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Locator, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet, signInThroughApi } from './harness/cabinetSession';
 import { expect as baseExpect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 import { startLossyProxy } from './harness/lossyProxy';
 
 // The duty schedule against its own local Service API, the server's clock and the browser's on
@@ -29,24 +28,16 @@ interface Shift {
 test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('duty schedule', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
   // Each test opens the cabinet and walks months and dialogs; on a busy machine that takes a while.
   test.describe.configure({ timeout: 60_000 });
 
-  let server: RunningServer;
-  let base: string;
   const people = new Map<string, number>();
   const tokens = new Map<string, string>();
 
   test.beforeAll(async ({ request }) => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
     const users = await call<{ id: number; name: string }[]>(request, admin, 'GET', '/users');
     for (const user of users) people.set(user.name, Number(user.id));
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
   });
 
   async function call<T>(
@@ -72,8 +63,9 @@ test.describe('duty schedule', () => {
   ) {
     // One sign-in per person: each costs a password hash, and the server's clock stands still.
     let token = tokens.get(login);
-    if (!token) tokens.set(login, (token = (await signInThroughApi(request, base, login)).access_token));
-    return request.fetch(`${base}/api/v1${path}`, {
+    if (!token)
+      tokens.set(login, (token = (await signInThroughApi(request, suite.base, login)).access_token));
+    return request.fetch(`${suite.base}/api/v1${path}`, {
       method,
       data,
       headers: { Authorization: `Bearer ${token}`, ...headers },
@@ -118,11 +110,8 @@ test.describe('duty schedule', () => {
       `/shifts?start=${encodeURIComponent(moscow(from, '00:00'))}&end=${encodeURIComponent(moscow(to, '00:00'))}&user_id=${id(name)}`,
     );
 
-  async function open(page: Page, login: string, path = '/cabinet/calendar/', origin = base) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, origin, login);
-    await page.goto(`${origin}${path}`);
-  }
+  const open = (page: Page, login: string, path = '/cabinet/calendar/', origin = suite.base) =>
+    openCabinet(page, origin, login, path, now);
 
   const heading = (page: Page) => page.getByRole('heading', { level: 2 });
   const cell = (page: Page, day: string) => page.locator(`button[data-day="${day}"]`);
@@ -232,7 +221,7 @@ test.describe('duty schedule', () => {
     // when a kept-alive connection breaks, and that repeat must be lost too.
     let losing = true;
     const proxy = await startLossyProxy(
-      base,
+      suite.base,
       (method, path) => losing && method === 'POST' && path === '/api/v1/shifts/batch',
     );
     try {
@@ -388,14 +377,14 @@ test.describe('duty schedule', () => {
     await expect(heading(page)).toHaveText('Ноябрь 2026');
     await expect(cell(page, '2026-11-03')).toHaveAttribute('aria-pressed', 'true');
 
-    await page.goto(`${base}/cabinet/calendar/shift/?id=${shift.id}&date=2026-11-03`);
+    await page.goto(`${suite.base}/cabinet/calendar/shift/?id=${shift.id}&date=2026-11-03`);
     await page.getByRole('button', { name: 'Удалить' }).click();
     const ask = page.getByRole('alertdialog', { name: 'Удалить смену?' });
     await ask.getByRole('button', { name: 'Удалить' }).click();
     await expect(page).toHaveTitle('График — Кабинет');
     expect(await shiftsOf(request, 'Марина Ковалева', '2026-11-01', '2026-12-01')).toEqual([]);
 
-    await page.goto(`${base}/cabinet/calendar/shift/?id=${shift.id}&date=2026-11-03`);
+    await page.goto(`${suite.base}/cabinet/calendar/shift/?id=${shift.id}&date=2026-11-03`);
     await expect(page.getByText('Смена не найдена')).toBeVisible();
     await expect(page.getByText('Смена недоступна по этой ссылке.')).toBeVisible();
     await page.getByRole('button', { name: 'К графику' }).click();
@@ -430,7 +419,7 @@ test.describe('duty schedule', () => {
   test('a failed load says so and loads again on request', async ({ page }) => {
     let refusing = true;
     const proxy = await startLossyProxy(
-      base,
+      suite.base,
       () => false,
       (method, path) => (refusing && method === 'GET' && path === '/api/v1/shifts' ? 503 : undefined),
     );

@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { demoPassword, signInThroughApi, signInToCabinet, type SignInResult } from './harness/cabinetSession';
+import { demoPassword, openCabinet, signInThroughApi, type SignInResult } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The cabinet frame against its own local Service API: the tests publish legal editions, add a
 // membership and fill company details, which must not reach the suite's shared server.
@@ -15,22 +14,10 @@ const twoCompanies = 'mechanic2@demo.velmo.test';
 const nbHyphen = '\u2011';
 
 test.describe('cabinet frame', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control']);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
+  const suite = useSuiteServer(['--test-control']);
 
   async function signInTo(request: APIRequestContext, login: string, company: string): Promise<SignInResult> {
-    const response = await request.post(`${base}/api/v1/auth/login`, {
+    const response = await request.post(`${suite.base}/api/v1/auth/login`, {
       data: { login, password: demoPassword, company },
     });
     expect(response.ok(), await response.text()).toBe(true);
@@ -43,8 +30,7 @@ test.describe('cabinet frame', () => {
   test('the company name in the sidebar and its rail; Ctrl+B toggles and is stored, not in a field', async ({
     page,
   }) => {
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/objects/`);
+    await openCabinet(page, suite.base, dispatcher, '/cabinet/objects/');
     // Nothing stored: the narrow rail with the name's initials.
     await expect(sidebar(page)).toHaveAttribute('data-rail');
     await expect(company(page)).toHaveText('ЛС');
@@ -70,8 +56,7 @@ test.describe('cabinet frame', () => {
   });
 
   test('Ctrl+K searches sections and objects and opens the choice in its tab', async ({ page }) => {
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/`);
+    await openCabinet(page, suite.base, dispatcher, '/cabinet/');
     await expect(company(page)).toBeVisible();
     await page.keyboard.press('Control+k');
     const dialog = page.getByRole('dialog', { name: 'Поиск по кабинету' });
@@ -89,12 +74,12 @@ test.describe('cabinet frame', () => {
     await field.fill('устр');
     await dialog.getByRole('region', { name: 'Разделы' }).getByRole('button', { name: 'Устройства' }).click();
     await expect(dialog).toBeHidden();
-    await expect(page).toHaveURL(`${base}/cabinet/sessions/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/sessions/`);
     await expect(page.getByRole('tab', { name: 'Устройства', selected: true })).toBeVisible();
   });
 
   test('a person in both companies switches from the account menu and signs out of one', async ({ page }) => {
-    const joined = await page.request.post(`${base}/api/v1/_test/memberships`, {
+    const joined = await page.request.post(`${suite.base}/api/v1/_test/memberships`, {
       data: { login: twoCompanies, company: 'podem', roles: ['mechanic'], pdnAccepted: true },
     });
     expect(joined.ok(), await joined.text()).toBe(true);
@@ -108,7 +93,7 @@ test.describe('cabinet frame', () => {
       company: r.company,
       scope: r.scope,
     });
-    await page.goto(`${base}/healthz`);
+    await page.goto(`${suite.base}/healthz`);
     await page.evaluate(
       (state) => {
         localStorage.setItem('velmo-auth-v2', JSON.stringify(state));
@@ -116,7 +101,7 @@ test.describe('cabinet frame', () => {
       },
       { sessions: [record(inDemo), record(inPodem)], activeId: record(inPodem).id },
     );
-    await page.goto(`${base}/cabinet/`);
+    await page.goto(`${suite.base}/cabinet/`);
     await expect(company(page)).toHaveText('ООО«Подъем»');
 
     await page.getByRole('button', { name: 'Аккаунт: Дмитрий Орлов' }).click();
@@ -136,13 +121,12 @@ test.describe('cabinet frame', () => {
   });
 
   test('appearance is stored and followed by a second tab', async ({ page, context }) => {
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/`);
+    await openCabinet(page, suite.base, dispatcher, '/cabinet/');
     const html = page.locator('html');
     // The dark default is on the page before any script of the cabinet ran.
     await expect(html).toHaveAttribute('data-theme', 'dark');
     const other = await context.newPage();
-    await other.goto(`${base}/cabinet/`);
+    await other.goto(`${suite.base}/cabinet/`);
     await expect(other.getByTestId('company-switcher')).toBeVisible();
 
     await page.getByRole('button', { name: 'Оформление' }).click();
@@ -165,15 +149,14 @@ test.describe('cabinet frame', () => {
     await expect(other.locator('html')).toHaveAttribute('data-accent', 'green');
     await expect(other.getByTestId('appearance-gradient')).toBeAttached();
     // A new page starts light before its scripts run.
-    await other.goto(`${base}/cabinet/`, { waitUntil: 'commit' });
+    await other.goto(`${suite.base}/cabinet/`, { waitUntil: 'commit' });
     await expect(other.locator('html')).toHaveAttribute('data-theme', 'light');
     await other.close();
   });
 
   test('the header condenses past 56 px and expands only at 12 px or less', async ({ page }) => {
     await page.setViewportSize({ width: 1200, height: 360 });
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/objects/`);
+    await openCabinet(page, suite.base, dispatcher, '/cabinet/objects/');
     await expect(page.getByTestId('object-row').first()).toBeVisible();
     const header = page.getByTestId('cabinet-header');
     const scrollTo = (y: number) => page.evaluate((top) => window.scrollTo(0, top), y);
@@ -194,19 +177,18 @@ test.describe('cabinet frame', () => {
     page,
     browser,
   }) => {
-    const published = await page.request.post(`${base}/api/v1/_test/legal/editions`, {
+    const published = await page.request.post(`${suite.base}/api/v1/_test/legal/editions`, {
       data: { docType: 'offer', version: '2030-03-01', effectiveFrom: '2030-02-28T21:00:00.000Z' },
     });
     expect(published.status()).toBe(204);
 
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}/cabinet/?previewUpdate=1`);
+    await openCabinet(page, suite.base, admin, '/cabinet/?previewUpdate=1');
     const notice = page.getByRole('dialog', { name: 'Новая редакция документа' });
     await expect(notice).toBeVisible();
     await expect(notice).toContainText('С 1 марта действует новая редакция документа «Договор-оферта».');
     await expect(notice.getByRole('link', { name: 'Прочитать редакцию' })).toHaveAttribute(
       'href',
-      `${base}/legal/offer/`,
+      `${suite.base}/legal/offer/`,
     );
     const update = page.getByRole('dialog', { name: 'Новая версия Velmo' });
     await expect(update).toHaveCount(0);
@@ -215,7 +197,7 @@ test.describe('cabinet frame', () => {
     await expect(update).toBeVisible();
     await update.getByRole('button', { name: 'Позже' }).click();
     // Put off for a day: a reload does not show it again.
-    await page.goto(`${base}/cabinet/`);
+    await page.goto(`${suite.base}/cabinet/`);
     await expect(company(page)).toBeVisible();
     await page.waitForTimeout(500);
     await expect(notice).toHaveCount(0);
@@ -223,8 +205,7 @@ test.describe('cabinet frame', () => {
     // A mechanic reads it but cannot accept for the company.
     const mechanicContext = await browser.newContext();
     const mechanicPage = await mechanicContext.newPage();
-    await signInToCabinet(mechanicPage, base, mechanic);
-    await mechanicPage.goto(`${base}/cabinet/`);
+    await openCabinet(mechanicPage, suite.base, mechanic, '/cabinet/');
     const mechanicNotice = mechanicPage.getByRole('dialog', { name: 'Новая редакция документа' });
     await expect(mechanicNotice).toBeVisible();
     await expect(mechanicNotice.getByRole('button', { name: 'Позже' })).toBeVisible();
@@ -235,8 +216,8 @@ test.describe('cabinet frame', () => {
     await page.reload();
     await notice.getByRole('button', { name: 'Принять' }).click();
     await expect(notice).toBeHidden();
-    const { access_token } = await signInThroughApi(page.request, base, mechanic);
-    const consent = await page.request.get(`${base}/api/v1/company/consent`, {
+    const { access_token } = await signInThroughApi(page.request, suite.base, mechanic);
+    const consent = await page.request.get(`${suite.base}/api/v1/company/consent`, {
       headers: { Authorization: `Bearer ${access_token}` },
     });
     const offer = (
@@ -248,16 +229,15 @@ test.describe('cabinet frame', () => {
   test('the set-up page of the second company counts a filled step; a dispatcher only reads', async ({
     page,
   }) => {
-    const { access_token } = await signInThroughApi(page.request, base, 'admin@podem.velmo.test');
-    const progress = await page.request.get(`${base}/api/v1/company/onboarding`, {
+    const { access_token } = await signInThroughApi(page.request, suite.base, 'admin@podem.velmo.test');
+    const progress = await page.request.get(`${suite.base}/api/v1/company/onboarding`, {
       headers: { Authorization: `Bearer ${access_token}` },
     });
     const steps = ((await progress.json()) as { steps: { required: boolean; done: boolean }[] }).steps;
     const required = steps.filter((s) => s.required);
     const done = required.filter((s) => s.done).length;
 
-    await signInToCabinet(page, base, 'admin@podem.velmo.test');
-    await page.goto(`${base}/cabinet/onboarding/`);
+    await openCabinet(page, suite.base, 'admin@podem.velmo.test', '/cabinet/onboarding/');
     await expect(page).toHaveTitle('Настройка компании — Кабинет');
     const counter = page.getByTestId('onboarding-progress');
     await expect(counter).toHaveText(`Готово ${done} из ${required.length} обязательных шагов`);
@@ -275,8 +255,7 @@ test.describe('cabinet frame', () => {
 
     const other = await page.context().browser()!.newContext();
     const dispatcherPage = await other.newPage();
-    await signInToCabinet(dispatcherPage, base, dispatcher);
-    await dispatcherPage.goto(`${base}/cabinet/onboarding/#org_profile`);
+    await openCabinet(dispatcherPage, suite.base, dispatcher, '/cabinet/onboarding/#org_profile');
     const readOnly = dispatcherPage.getByRole('region', { name: 'Реквизиты' });
     await expect(
       readOnly.getByText('Только просмотр. Изменения доступны администратору компании.'),

@@ -1,9 +1,8 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet, signInThroughApi } from './harness/cabinetSession';
 import { outboxFiles, waitForMail } from './harness/outbox';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The cabinet home against a local Service API of its own, its data seeded at the server's clock:
 // 16 December 2026, 12:30 in Moscow, the demo company's zone and the browser's.
@@ -23,20 +22,9 @@ interface ApiTicket {
 test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('cabinet home', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
 
-  let server: RunningServer;
-  let base: string;
   const tokens = new Map<string, string>();
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
 
   async function call(
     request: APIRequestContext,
@@ -47,10 +35,10 @@ test.describe('cabinet home', () => {
   ) {
     let token = tokens.get(login);
     if (!token) {
-      token = (await signInThroughApi(request, base, login)).access_token;
+      token = (await signInThroughApi(request, suite.base, login)).access_token;
       tokens.set(login, token);
     }
-    const res = await request.fetch(`${base}/api/v1${path}`, {
+    const res = await request.fetch(`${suite.base}/api/v1${path}`, {
       method,
       headers: { Authorization: `Bearer ${token}`, 'Idempotency-Key': crypto.randomUUID() },
       data,
@@ -78,9 +66,7 @@ test.describe('cabinet home', () => {
   const isOpen = (t: ApiTicket) => !['completed', 'archived', 'proposed'].includes(t.status);
 
   async function openHome(page: Page, login = dispatcher) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, base, login);
-    await page.goto(`${base}/cabinet/`);
+    await openCabinet(page, suite.base, login, '/cabinet/', now);
     await expect(page).toHaveTitle('Главная. Кабинет');
   }
 
@@ -200,23 +186,23 @@ test.describe('cabinet home', () => {
 
   test('a newly connected company lands on the launch view only', async ({ page }) => {
     const email = 'launch@mail.velmo.test';
-    await page.goto(`${base}/login/`);
+    await page.goto(`${suite.base}/login/`);
     await page.getByRole('button', { name: 'Регистрация' }).click();
     await page.getByRole('radio', { name: /Подключить компанию/ }).check();
     await page.getByRole('button', { name: 'Продолжить регистрацию' }).click();
-    const seen = outboxFiles(server.dataDir);
+    const seen = outboxFiles(suite.server.dataDir);
     await page.getByLabel('Имя и фамилия').fill('Олег Гусев');
     await page.getByLabel('Почта').fill(email);
     await page.getByLabel('Пароль', { exact: true }).fill('лифты-2026');
     await page.getByRole('button', { name: 'Получить код' }).click();
-    const code = /\b(\d{6})\b/.exec((await waitForMail(server.dataDir, email, seen)).text)?.[1];
+    const code = /\b(\d{6})\b/.exec((await waitForMail(suite.server.dataDir, email, seen)).text)?.[1];
     await page.getByLabel('Цифра 1 из 6').click();
     await page.keyboard.type(code ?? '');
     await page.getByLabel('ИНН организации или ИП').fill('7714000017');
     await expect(page.getByText('Реквизиты заполнены. Проверьте данные.')).toBeVisible();
     await page.getByRole('button', { name: 'Создать компанию' }).click();
 
-    await expect(page).toHaveURL(`${base}/cabinet/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/`);
     await expect(page.getByRole('heading', { name: 'Запуск компании' })).toBeVisible();
     await expect(page.getByText('Подготовка компании к работе на объектах')).toBeVisible();
     const launch = page.getByRole('region', { name: 'Запуск компании' });

@@ -1,9 +1,8 @@
 import { execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // Periodic inspections against their own local Service API, clock (and the browser's) on 10 March
 // 2026: the demo seed leaves February's inspections open (overdue) and plans March's.
@@ -35,34 +34,15 @@ const png = Buffer.from(
 test.describe.configure({ mode: 'serial' });
 
 test.describe('periodic inspections', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
-
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
 
   async function records(request: APIRequestContext, query: string): Promise<Inspection[]> {
-    const { access_token } = await signInThroughApi(request, base, admin);
-    const response = await request.get(`${base}/api/v1/inspections?includeVoided=1&${query}`, {
-      headers: { Authorization: `Bearer ${access_token}` },
-    });
-    expect(response.ok(), await response.text()).toBe(true);
-    return ((await response.json()) as { records: Inspection[] }).records;
+    return (
+      await suite.get<{ records: Inspection[] }>(request, admin, `/inspections?includeVoided=1&${query}`)
+    ).records;
   }
 
-  async function open(page: Page, path: string) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}${path}`);
-  }
+  const open = (page: Page, path: string) => openCabinet(page, suite.base, admin, path, now);
 
   const cards = (page: Page) => page.getByRole('list', { name: 'Осмотры' }).locator('li[data-row]');
 
@@ -244,7 +224,7 @@ test.describe('periodic inspections', () => {
       (r) => r.result === 'Скрип дверей кабины',
     );
     expect(printed?.exportedAt).toBeTruthy();
-    await page.goto(`${base}/cabinet/work/inspections/view/?id=${printed?.id}`);
+    await page.goto(`${suite.base}/cabinet/work/inspections/view/?id=${printed?.id}`);
     await expect(page.getByText('Вошла в документ')).toBeVisible();
     await expect(page.getByText('Еще не печаталась')).toHaveCount(0);
   });

@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet, signInThroughApi, signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 import { decryptPush, startPushStandIn, subscriberKeys, verifyVapid } from './harness/pushStandIn';
 
 // The notification centre, the settings pages and Web Push against their own local Service API:
@@ -50,30 +49,17 @@ function fakePushManager(subscription: { endpoint: string; p256dh: string; auth:
 }
 
 test.describe('notifications', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control']);
 
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control']);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
-
-  async function openCabinet(page: Page, login: string) {
-    await signInToCabinet(page, base, login);
-    await page.goto(`${base}/cabinet/`);
+  async function openCabinetHome(page: Page, login: string) {
+    await openCabinet(page, suite.base, login, '/cabinet/');
     await expect(bell(page)).toBeVisible();
   }
 
   test('the bell counts the unread; one is read, then all, and that holds after a reload', async ({
     page,
   }) => {
-    await openCabinet(page, 'dispatcher@demo.velmo.test');
+    await openCabinetHome(page, 'dispatcher@demo.velmo.test');
     await expect(bell(page)).toHaveAccessibleName('Уведомления, непрочитанных: 3');
     await expect(page.getByTestId('notification-badge')).toHaveText('3');
 
@@ -104,7 +90,7 @@ test.describe('notifications', () => {
   test('"Удалить прочитанные" removes the read ones but the one whose delete fails, and says so', async ({
     page,
   }) => {
-    await openCabinet(page, 'director@demo.velmo.test');
+    await openCabinetHome(page, 'director@demo.velmo.test');
     await bell(page).click();
     const rows = panel(page).getByRole('listitem');
     await expect(status(page)).toHaveText('Непрочитанных: 3');
@@ -153,7 +139,7 @@ test.describe('notifications', () => {
     page,
   }) => {
     await page.route('**/api/v1/notifications?*', (route) => route.fulfill({ status: 503, json: {} }));
-    await openCabinet(page, 'mechanic2@demo.velmo.test');
+    await openCabinetHome(page, 'mechanic2@demo.velmo.test');
     await bell(page).click();
     await expect(status(page)).toHaveText('Уведомления недоступны');
     await expect(panel(page).getByText('Не удалось загрузить уведомления.')).toBeVisible();
@@ -163,7 +149,7 @@ test.describe('notifications', () => {
     await expect(panel(page).getByText('Не удалось загрузить уведомления.')).toHaveCount(0);
 
     const other = await page.context().newPage();
-    await openCabinet(other, 'admin@podem.velmo.test');
+    await openCabinetHome(other, 'admin@podem.velmo.test');
     await bell(other).click();
     await expect(panel(other).getByText('Уведомлений нет')).toBeVisible();
     await expect(panel(other).getByText('Уведомления о работе компании появятся здесь.')).toBeVisible();
@@ -189,14 +175,14 @@ test.describe('notifications', () => {
       };
     });
     const played = () => page.evaluate(() => JSON.parse(localStorage.getItem('test-played') ?? '[]'));
-    await openCabinet(page, 'mechanic1@demo.velmo.test');
+    await openCabinetHome(page, 'mechanic1@demo.velmo.test');
     const second = await context.newPage();
-    await second.goto(`${base}/cabinet/objects/`);
+    await second.goto(`${suite.base}/cabinet/objects/`);
     await expect(bell(second)).toHaveAccessibleName('Уведомления, непрочитанных: 3');
     await expect(bell(page)).toHaveAccessibleName('Уведомления, непрочитанных: 3');
     expect(await played()).toEqual([]);
 
-    const added = await page.request.post(`${base}/api/v1/_test/notifications`, {
+    const added = await page.request.post(`${suite.base}/api/v1/_test/notifications`, {
       data: { login: 'mechanic1@demo.velmo.test', company: 'demo', kind: 'plan', title: 'План ТО обновлен' },
     });
     expect(added.ok(), await added.text()).toBe(true);
@@ -215,8 +201,7 @@ test.describe('notifications', () => {
   test('a notification type switched off is kept; a failing save puts the old value back', async ({
     page,
   }) => {
-    await signInToCabinet(page, base, 'admin@demo.velmo.test');
-    await page.goto(`${base}/cabinet/settings/`);
+    await openCabinet(page, suite.base, 'admin@demo.velmo.test', '/cabinet/settings/');
     const reactions = page.getByRole('switch', { name: 'Реакции на сообщения' });
     await expect(reactions).toBeChecked();
     await reactions.click();
@@ -244,8 +229,7 @@ test.describe('notifications', () => {
 
   test('the alert rules are saved one by one; a dispatcher is refused', async ({ page }) => {
     test.slow();
-    await signInToCabinet(page, base, 'admin@demo.velmo.test');
-    await page.goto(`${base}/cabinet/settings/`);
+    await openCabinet(page, suite.base, 'admin@demo.velmo.test', '/cabinet/settings/');
     await page.getByRole('link', { name: 'Правила оповещений' }).click();
     await expect(page).toHaveURL(/\/cabinet\/settings\/notifications\/$/);
     const master = page.getByRole('switch', { name: 'Упреждающие оповещения' });
@@ -270,13 +254,17 @@ test.describe('notifications', () => {
     await expect(page.getByRole('switch', { name: /Оповещения для роли: Механик/ })).toHaveCount(0);
 
     const dispatcher = await page.context().browser()!.newPage();
-    await signInToCabinet(dispatcher, base, 'dispatcher@demo.velmo.test');
-    await dispatcher.goto(`${base}/cabinet/settings/notifications/`);
+    await openCabinet(
+      dispatcher,
+      suite.base,
+      'dispatcher@demo.velmo.test',
+      '/cabinet/settings/notifications/',
+    );
     await expect(dispatcher.getByText('Недостаточно прав')).toBeVisible();
     await expect(
       dispatcher.getByText('Для настройки оповещений требуется право «Настраивать компанию».'),
     ).toBeVisible();
-    await dispatcher.goto(`${base}/cabinet/settings/`);
+    await dispatcher.goto(`${suite.base}/cabinet/settings/`);
     await expect(dispatcher.getByRole('heading', { name: 'Типы уведомлений' })).toBeVisible();
     await expect(dispatcher.getByRole('main').getByRole('link', { name: 'Правила оповещений' })).toHaveCount(
       0,
@@ -293,20 +281,19 @@ test.describe('notifications', () => {
     try {
       const keys = subscriberKeys();
       const endpoint = `${standIn.origin}/push/${Date.now()}`;
-      await context.grantPermissions(['notifications'], { origin: base });
+      await context.grantPermissions(['notifications'], { origin: suite.base });
       await context.addInitScript(fakePushManager, { endpoint, p256dh: keys.p256dh, auth: keys.authText });
       const subscribed = page.waitForResponse(
         (r) => r.url().endsWith('/users/me/web-push-subscription') && r.request().method() === 'POST',
       );
-      const signIn = await signInToCabinet(page, base, 'mechanic2@demo.velmo.test');
-      await page.goto(`${base}/cabinet/`);
+      const signIn = await openCabinet(page, suite.base, 'mechanic2@demo.velmo.test', '/cabinet/');
       expect((await subscribed).status()).toBe(200);
       expect(await page.evaluate(() => JSON.parse(localStorage.getItem('velmo-webpush-v1')!))).toEqual({
         [`${signIn.user.id}:demo`]: { endpoint, at: expect.any(Number) },
       });
 
       const sendTestPush = async (token: string) => {
-        const answer = await page.request.post(`${base}/api/v1/_test/web-push`, {
+        const answer = await page.request.post(`${suite.base}/api/v1/_test/web-push`, {
           headers: { Authorization: `Bearer ${token}` },
           data: {
             chat_id: 'chat-7',
@@ -339,7 +326,7 @@ test.describe('notifications', () => {
       });
       expect(JSON.stringify(message)).not.toContain(await tokenOf(page));
       const { publicKey } = (await (
-        await page.request.get(`${base}/api/v1/users/me/web-push-key`, {
+        await page.request.get(`${suite.base}/api/v1/users/me/web-push-key`, {
           headers: { Authorization: `Bearer ${await tokenOf(page)}` },
         })
       ).json()) as { publicKey: string };
@@ -349,7 +336,7 @@ test.describe('notifications', () => {
       expect(claims.sub).toEqual(expect.any(String));
 
       // The browser switch: nothing stored reads on; off drops the subscription, on brings it back.
-      await page.goto(`${base}/cabinet/settings/`);
+      await page.goto(`${suite.base}/cabinet/settings/`);
       const browserSwitch = page.getByRole('switch', { name: 'Уведомления в браузере' });
       await expect(browserSwitch).toBeChecked();
       const dropped = page.waitForResponse(
@@ -374,7 +361,7 @@ test.describe('notifications', () => {
       expect(JSON.parse((await signedOut).postData() ?? '{}')).toEqual({ endpoint });
       await page.waitForURL(/\/login\//);
       expect(await page.evaluate(() => localStorage.getItem('velmo-webpush-v1'))).toBe('{}');
-      const back = await signInThroughApi(page.request, base, 'mechanic2@demo.velmo.test');
+      const back = await signInThroughApi(page.request, suite.base, 'mechanic2@demo.velmo.test');
       expect(await sendTestPush(back.access_token)).toEqual([]);
     } finally {
       await standIn.stop();
@@ -386,21 +373,21 @@ test.describe('notifications', () => {
     page,
   }) => {
     test.slow();
-    await context.grantPermissions(['notifications'], { origin: base });
-    await signInToCabinet(page, base, 'uk@demo.velmo.test');
+    await context.grantPermissions(['notifications'], { origin: suite.base });
+    await signInToCabinet(page, suite.base, 'uk@demo.velmo.test');
     const cdp = await context.newCDPSession(page);
     const registrations: { registrationId: string; scopeURL: string }[] = [];
     cdp.on('ServiceWorker.workerRegistrationUpdated', (event) => registrations.push(...event.registrations));
     await cdp.send('ServiceWorker.enable');
-    await page.goto(`${base}/cabinet/chat/view/?id=chat-5`);
+    await page.goto(`${suite.base}/cabinet/chat/view/?id=chat-5`);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await expect
-      .poll(() => registrations.find((r) => r.scopeURL === `${base}/cabinet/`)?.registrationId)
+      .poll(() => registrations.find((r) => r.scopeURL === `${suite.base}/cabinet/`)?.registrationId)
       .toBeTruthy();
-    const registrationId = registrations.find((r) => r.scopeURL === `${base}/cabinet/`)!.registrationId;
+    const registrationId = registrations.find((r) => r.scopeURL === `${suite.base}/cabinet/`)!.registrationId;
     const deliver = (message: object) =>
       cdp.send('ServiceWorker.deliverPushMessage', {
-        origin: base,
+        origin: suite.base,
         registrationId,
         data: JSON.stringify(message),
       });
@@ -427,7 +414,7 @@ test.describe('notifications', () => {
     await page.waitForTimeout(500);
     expect(await shown()).toEqual([]);
     // Leave the cabinet: now a banner shows, and pushes of another type are ignored.
-    await page.goto(`${base}/download/`);
+    await page.goto(`${suite.base}/download/`);
     await deliver({ type: 'something_else', chat_id: 'chat-1' });
     await deliver(chatPush('chat-9', 'Сергей Петров'));
     await expect.poll(shown).toEqual([

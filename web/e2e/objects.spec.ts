@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet, signInThroughApi } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The register of buildings and lifts against its own local Service API with the demo companies:
 // the tests add, move and delete lifts, so they keep their changes away from the suite's server.
@@ -20,28 +19,10 @@ const onePixelPng =
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==';
 
 test.describe('objects and lifts', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer();
 
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer();
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
-
-  async function objectsOf(request: APIRequestContext, login: string): Promise<ObjectRow[]> {
-    const { access_token } = await signInThroughApi(request, base, login);
-    const response = await request.get(`${base}/api/v1/objects`, {
-      headers: { Authorization: `Bearer ${access_token}` },
-    });
-    expect(response.ok(), await response.text()).toBe(true);
-    return (await response.json()) as ObjectRow[];
-  }
+  const objectsOf = (request: APIRequestContext, login: string) =>
+    suite.get<ObjectRow[]>(request, login, '/objects');
 
   async function objectId(page: Page, title: string): Promise<string> {
     const found = (await objectsOf(page.request, admin)).find((o) => o.title === title);
@@ -53,8 +34,7 @@ test.describe('objects and lifts', () => {
 
   test('the dispatcher searches the catalogue and resets a search that finds nothing', async ({ page }) => {
     const total = (await objectsOf(page.request, dispatcher)).length;
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/objects/`);
+    await openCabinet(page, suite.base, dispatcher, '/cabinet/objects/');
     await expect(page).toHaveTitle('Объекты — Кабинет');
     await expect(page.getByTestId('object-row')).toHaveCount(total);
     // The object without a title is listed as such, and the one without lifts says so.
@@ -97,8 +77,7 @@ test.describe('objects and lifts', () => {
 
   test('the object card shows its overview, lifts, tickets and machine rooms', async ({ page }) => {
     const id = await objectId(page, 'ЖК Морской');
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/objects/view/?id=${id}`);
+    await openCabinet(page, suite.base, dispatcher, `/cabinet/objects/view/?id=${id}`);
     await expect(page.getByRole('heading', { level: 1, name: 'ЖК Морской' })).toBeVisible();
     await expect(page).toHaveTitle('ЖК Морской — Кабинет');
     const tabs = page.getByRole('tablist', { name: 'Разделы объекта' });
@@ -142,8 +121,7 @@ test.describe('objects and lifts', () => {
 
   test('an admin adds a lift with leading zeros and it stays after a reload', async ({ page }) => {
     const id = await objectId(page, 'Новостройка на Конгрессной');
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}/cabinet/objects/lifts/?id=${id}`);
+    await openCabinet(page, suite.base, admin, `/cabinet/objects/lifts/?id=${id}`);
     await expect(page.getByText('Лифтов пока нет')).toBeVisible();
     await page.getByRole('button', { name: 'Добавить лифт' }).click();
     const dialog = page.getByRole('dialog', { name: 'Новый лифт' });
@@ -165,8 +143,7 @@ test.describe('objects and lifts', () => {
 
   test('an admin adds lifts with the generator, at most one hundred at once', async ({ page }) => {
     const id = await objectId(page, 'Дом на Рашпилевской');
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}/cabinet/objects/lifts/?id=${id}`);
+    await openCabinet(page, suite.base, admin, `/cabinet/objects/lifts/?id=${id}`);
     await expect(liftRows(page)).toHaveCount(3);
     await page.getByRole('button', { name: 'Несколько' }).click();
     const dialog = page.getByRole('dialog', { name: 'Добавить несколько лифтов' });
@@ -190,8 +167,7 @@ test.describe('objects and lifts', () => {
 
   test('a moved lift keeps its place after a reload, and a deleted one is gone', async ({ page }) => {
     const id = await objectId(page, 'ЖК Фестивальный');
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}/cabinet/objects/lifts/?id=${id}`);
+    await openCabinet(page, suite.base, admin, `/cabinet/objects/lifts/?id=${id}`);
     await expect(liftRows(page)).toHaveCount(2);
     await expect(liftRows(page).first()).toContainText('Левый лифт');
     await expect(liftRows(page).first().getByRole('button', { name: 'Переместить выше' })).toBeDisabled();
@@ -215,8 +191,7 @@ test.describe('objects and lifts', () => {
 
   test('a machine room needs a name, then is saved with its lifts and opened', async ({ page }) => {
     const id = await objectId(page, 'ЖК Солнечный');
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}/cabinet/objects/view/?id=${id}&tab=rooms`);
+    await openCabinet(page, suite.base, admin, `/cabinet/objects/view/?id=${id}&tab=rooms`);
     await expect(page.getByText('Помещения не добавлены.')).toBeVisible();
     await page.getByRole('button', { name: 'Добавить' }).click();
     const dialog = page.getByRole('dialog', { name: 'Добавить помещение' });
@@ -257,11 +232,10 @@ test.describe('objects and lifts', () => {
 
   test('a lift a colleague adds appears on an open lifts page without a reload', async ({ page }) => {
     const id = await objectId(page, 'ЖК Солнечный');
-    await signInToCabinet(page, base, dispatcher);
-    await page.goto(`${base}/cabinet/objects/lifts/?id=${id}`);
+    await openCabinet(page, suite.base, dispatcher, `/cabinet/objects/lifts/?id=${id}`);
     await expect(liftRows(page)).toHaveCount(4);
-    const { access_token } = await signInThroughApi(page.request, base, admin);
-    const added = await page.request.post(`${base}/api/v1/objects/${id}/lifts`, {
+    const { access_token } = await signInThroughApi(page.request, suite.base, admin);
+    const added = await page.request.post(`${suite.base}/api/v1/objects/${id}/lifts`, {
       headers: { Authorization: `Bearer ${access_token}` },
       data: { lifts: [{ location: 'Корпус 3, подъезд 5', factoryNumber: '0000451' }] },
     });
@@ -272,8 +246,7 @@ test.describe('objects and lifts', () => {
 
   test('a mechanic sees the register without the admin actions', async ({ page }) => {
     const id = await objectId(page, 'ЖК Морской');
-    await signInToCabinet(page, base, mechanic);
-    await page.goto(`${base}/cabinet/objects/lifts/?id=${id}`);
+    await openCabinet(page, suite.base, mechanic, `/cabinet/objects/lifts/?id=${id}`);
     await expect(liftRows(page)).toHaveCount(7);
     await expect(liftRows(page).first().getByRole('cell').nth(2)).toHaveText('1');
     await expect(page.getByRole('button', { name: 'Переместить выше' })).toHaveCount(0);
@@ -282,14 +255,14 @@ test.describe('objects and lifts', () => {
     await expect(page.getByRole('button', { name: 'Добавить лифт' })).toHaveCount(0);
     await expect(page.getByRole('button', { name: 'Несколько' })).toHaveCount(0);
 
-    await page.goto(`${base}/cabinet/objects/view/?id=${id}&tab=rooms`);
+    await page.goto(`${suite.base}/cabinet/objects/view/?id=${id}&tab=rooms`);
     await expect(page.getByRole('button', { name: /Машинное помещение подъездов 1–3/ })).toBeVisible();
     await expect(page.getByRole('button', { name: 'Добавить' })).toHaveCount(0);
     await expect(page.getByRole('link', { name: 'Управление лифтами' })).toHaveCount(0);
     await expect(page.getByRole('link', { name: 'Изменить объект' })).toHaveCount(0);
     await expect(page.getByRole('link', { name: 'Выдачи ключей' })).toBeVisible();
 
-    await page.goto(`${base}/cabinet/objects/`);
+    await page.goto(`${suite.base}/cabinet/objects/`);
     await expect(page.getByTestId('object-row').first()).toBeVisible();
     await expect(page.getByRole('link', { name: 'Импорт объектов' })).toHaveCount(0);
   });
@@ -297,15 +270,14 @@ test.describe('objects and lifts', () => {
   test('an object of another company shows an error and none of its data', async ({ page }) => {
     const [other] = await objectsOf(page.request, 'admin@podem.velmo.test');
     expect(other.title).toBe('Дом на Ленина');
-    await signInToCabinet(page, base, admin);
-    await page.goto(`${base}/cabinet/objects/view/?id=${other.id}`);
+    await openCabinet(page, suite.base, admin, `/cabinet/objects/view/?id=${other.id}`);
     await expect(page.getByRole('alert')).toBeVisible();
     await expect(page.getByRole('button', { name: 'Повторить' })).toBeVisible();
     await expect(page.getByText('Дом на Ленина')).toHaveCount(0);
     await expect(page.getByText('г. Ставрополь, ул. Ленина, 301')).toHaveCount(0);
     await expect(page.getByRole('tablist', { name: 'Разделы объекта' })).toHaveCount(0);
 
-    await page.goto(`${base}/cabinet/objects/lift/?id=${other.id}&liftId=x`);
+    await page.goto(`${suite.base}/cabinet/objects/lift/?id=${other.id}&liftId=x`);
     await expect(page.getByRole('alert')).toBeVisible();
     await expect(page.getByText('Подъезд 1')).toHaveCount(0);
   });

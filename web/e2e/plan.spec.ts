@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The plan's setup and month board against their own local Service API, its clock (and the
 // browser's) on Tuesday 10 March 2026 so that the demo plan and the calendar are the same every run.
@@ -29,37 +28,14 @@ interface Visit {
 }
 
 test.describe('maintenance plan', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
 
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
-
-  async function api<T>(request: APIRequestContext, path: string): Promise<T> {
-    const { access_token } = await signInThroughApi(request, base, admin);
-    const response = await request.get(`${base}/api/v1${path}`, {
-      headers: { Authorization: `Bearer ${access_token}` },
-    });
-    expect(response.ok(), await response.text()).toBe(true);
-    return (await response.json()) as T;
-  }
+  const api = <T>(request: APIRequestContext, path: string) => suite.get<T>(request, admin, path);
 
   const visitsOf = async (request: APIRequestContext, period: string) =>
     (await api<{ visits: Visit[] }>(request, `/maintenance/visits?period=${period}`)).visits;
 
-  async function open(page: Page, login: string, path: string) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, base, login);
-    await page.goto(`${base}${path}`);
-  }
+  const open = (page: Page, login: string, path: string) => openCabinet(page, suite.base, login, path, now);
 
   async function choose(page: Page, combobox: string, option: string) {
     await page.getByRole('combobox', { name: combobox }).click();

@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test';
-import { signInToCabinet } from './harness/cabinetSession';
+import { openCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
 
 // "Моя подпись" on the profile against the suite's local Service API: drawn with the mouse, saved,
@@ -23,8 +23,7 @@ async function draw(page: Page, points: Array<[number, number]>) {
 
 test.describe('my signature', () => {
   test('drawn, saved, kept after a reload and deleted', async ({ page, server }) => {
-    await signInToCabinet(page, server.baseUrl, mechanic);
-    await page.goto(`${server.baseUrl}/cabinet/profile/`);
+    await openCabinet(page, server.baseUrl, mechanic, '/cabinet/profile/');
     await expect(row(page)).toContainText('Добавить');
     await row(page).click();
     await expect(dialog(page)).toContainText(
@@ -78,8 +77,7 @@ test.describe('my signature', () => {
   });
 
   test('a single tap is a dot that downloads as an image', async ({ page, server }) => {
-    await signInToCabinet(page, server.baseUrl, 'mechanic1@demo.velmo.test');
-    await page.goto(`${server.baseUrl}/cabinet/profile/`);
+    await openCabinet(page, server.baseUrl, 'mechanic1@demo.velmo.test', '/cabinet/profile/');
     await row(page).click();
     // Nothing drawn yet: no file.
     await dialog(page).getByRole('button', { name: 'Скачать файл' }).click();

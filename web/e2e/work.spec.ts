@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 import { startLossyProxy } from './harness/lossyProxy';
 
 // The technician's workspace against its own local Service API, its clock (and the browser's) on
@@ -45,28 +44,9 @@ interface InspectionRow {
 }
 
 test.describe('technician workspace', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
 
-  let server: RunningServer;
-  let base: string;
-
-  test.beforeAll(async () => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
-  });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
-
-  async function api<T>(request: APIRequestContext, path: string): Promise<T> {
-    const { access_token } = await signInThroughApi(request, base, admin);
-    const response = await request.get(`${base}/api/v1${path}`, {
-      headers: { Authorization: `Bearer ${access_token}` },
-    });
-    expect(response.ok(), await response.text()).toBe(true);
-    return (await response.json()) as T;
-  }
+  const api = <T>(request: APIRequestContext, path: string) => suite.get<T>(request, admin, path);
 
   const visitsOf = async (request: APIRequestContext, period: string) =>
     (await api<{ visits: Visit[] }>(request, `/maintenance/visits?period=${period}`)).visits;
@@ -85,11 +65,8 @@ test.describe('technician workspace', () => {
     return found!;
   }
 
-  async function open(page: Page, login: string, path: string, origin = base) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, origin, login);
-    await page.goto(`${origin}${path}`);
-  }
+  const open = (page: Page, login: string, path: string, origin = suite.base) =>
+    openCabinet(page, origin, login, path, now);
 
   const toast = (page: Page, text: string | RegExp) =>
     page.getByRole('status').filter({ hasText: text }).first();
@@ -237,7 +214,7 @@ test.describe('technician workspace', () => {
     // whose reused connection closed without an answer, and that repeat must be lost too.
     let losing = true;
     const proxy = await startLossyProxy(
-      base,
+      suite.base,
       (method, path) => losing && method === 'POST' && path === '/api/v1/maintenance/visits/complete',
     );
     try {
@@ -332,7 +309,7 @@ test.describe('technician workspace', () => {
     const lift = open_!.assetId;
     let losing = true;
     const proxy = await startLossyProxy(
-      base,
+      suite.base,
       (method, path) => losing && method === 'POST' && path === '/api/v1/maintenance/schedule/complete',
     );
     try {
@@ -369,14 +346,9 @@ test.describe('technician workspace', () => {
   });
 
   test('a completed record shows its report, materials and history', async ({ page, request }) => {
-    const { access_token } = await signInThroughApi(request, base, admin);
-    const writeoffs = (
-      await (
-        await request.get(`${base}/api/v1/warehouse/transactions?type=writeoff`, {
-          headers: { Authorization: `Bearer ${access_token}` },
-        })
-      ).json()
-    ).transactions as { maintenanceRecordId: string | null }[];
+    const { transactions: writeoffs } = await api<{
+      transactions: { maintenanceRecordId: string | null }[];
+    }>(request, '/warehouse/transactions?type=writeoff');
     const id = writeoffs.find((t) => t.maintenanceRecordId)?.maintenanceRecordId;
     expect(id).toBeTruthy();
     await open(page, mechanic, `/cabinet/work/maintenance/view/?id=${id}`);

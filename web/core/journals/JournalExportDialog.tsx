@@ -1,6 +1,6 @@
 // The journals' export dialog: period, object, lift and journal number, then the screen's own export call.
 import { useState } from 'react';
-import { Button, Dialog, Select, TextField } from '../ui';
+import { Button, Dialog, Select, TextField, useDialogAction } from '../ui';
 import { exportErrorText } from './exportTexts';
 import { periodBounds, type JournalPeriod } from './filterPeriod';
 import styles from './journals.module.css';
@@ -94,8 +94,7 @@ function ExportForm({
   const [liftId, setLiftId] = useState<string | null>(null);
   const [journal, setJournal] = useState<string | null>(journals?.[0]?.value ?? null);
   const [number, setNumber] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { saving: busy, error, setError, run } = useDialogAction(exportErrorText);
 
   const screenBounds = bounds ?? periodBounds(period);
   const screenLabel =
@@ -116,16 +115,10 @@ function ExportForm({
       setError(periodOrderError);
       return;
     }
-    setBusy(true);
-    setError(null);
-    try {
+    await run(async () => {
       await onExport({ from, to, objectId, liftId, journalNumber: number.trim(), journal });
       onOpenChange(false);
-    } catch (failure) {
-      setError(exportErrorText(failure));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (

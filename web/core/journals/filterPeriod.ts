@@ -1,5 +1,6 @@
 // The journals' period filter, kept in the URL as `filterPeriod`: "YYYY" for a whole year or "YYYY-m"
 // with m the month index 0–11; absent or unreadable means the current year.
+import { monthHeading, pad } from '../dates';
 
 export interface JournalPeriod {
   year: number;
@@ -11,24 +12,6 @@ export interface PeriodOption {
   value: string;
   label: string;
 }
-
-export const monthNames = [
-  'январь',
-  'февраль',
-  'март',
-  'апрель',
-  'май',
-  'июнь',
-  'июль',
-  'август',
-  'сентябрь',
-  'октябрь',
-  'ноябрь',
-  'декабрь',
-] as const;
-
-const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
-const pad = (n: number) => String(n).padStart(2, '0');
 
 /** The period of a `filterPeriod` value; anything outside 2000 … next year or months 0–11 gives the current year. */
 export function parseFilterPeriod(value: string | null | undefined, today: Date = new Date()): JournalPeriod {
@@ -72,9 +55,7 @@ export function periodMonths(period: JournalPeriod, today: Date = new Date()): s
 
 /** "Март 2026" for a month, "2026" for a year. */
 export function periodLabel(period: JournalPeriod): string {
-  return period.month === null
-    ? String(period.year)
-    : `${capitalise(monthNames[period.month])} ${period.year}`;
+  return period.month === null ? String(period.year) : monthHeading(period.year, period.month);
 }
 
 /**

@@ -42,3 +42,4 @@ export {
 } from './undoToast';
 export { Tooltip, type TooltipProps } from './Tooltip';
 export { VisuallyHidden } from './VisuallyHidden';
+export { useDialogAction, type DialogAction } from './useDialogAction';

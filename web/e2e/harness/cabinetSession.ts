@@ -54,3 +54,20 @@ export async function signInToCabinet(page: Page, baseUrl: string, login: string
   );
   return result;
 }
+
+/**
+ * Opens a cabinet page signed in as `login`; with `clock`, the browser's clock stands at that moment
+ * first, so the page reads the same day as a server started with that clock.
+ */
+export async function openCabinet(
+  page: Page,
+  baseUrl: string,
+  login: string,
+  path: string,
+  clock?: string,
+): Promise<SignInResult> {
+  if (clock) await page.clock.setFixedTime(new Date(clock));
+  const result = await signInToCabinet(page, baseUrl, login);
+  await page.goto(`${baseUrl}${path}`);
+  return result;
+}

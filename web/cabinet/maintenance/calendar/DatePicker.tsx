@@ -1,7 +1,8 @@
 // The editor's dates: a month of days to click, the two ways of picking, and quick ranges.
 import { useState } from 'react';
 import { Button, IconButton, IconChevronRight, Tabs, cx } from '../../../core/ui';
-import { addMonths, dayMonth, monthGrid, monthOf, monthTitle, weekdayShort } from './calendarDates';
+import { addMonths, dayMonth, monthOf, monthTitle, weekdayShort } from '../../../core/dates';
+import { monthGrid } from './calendarDates';
 import { clickDay, quickRange, type Picked, type PickerMode, type QuickRange } from './datePicker';
 import styles from './calendar.module.css';
 

@@ -1,7 +1,7 @@
 // The chosen day: its coverage band over 24 hours and its shifts, then those carried over from the day before.
 import { Button, cx } from '../../../core/ui';
 import { countLabel } from '../../../core/ui/plural';
-import { clockTime, dayMonth, weekdayLong, weekdayOf } from './calendarDates';
+import { clockTime, dayMonth, weekdayLong, weekdayOf } from '../../../core/dates';
 import { bandShown, carriedLabel, gapText } from './coverage';
 import {
   colorOf,

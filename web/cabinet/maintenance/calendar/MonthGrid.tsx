@@ -1,6 +1,6 @@
 // The month as weeks from the Monday of the 1st: bars of the day's shifts, "+n", weekend and gap marks.
 import { cx } from '../../../core/ui';
-import { weekdayShort } from './calendarDates';
+import { weekdayShort } from '../../../core/dates';
 import type { DayCell } from './coverage';
 import { colorOf, nameOf } from './shiftRecords';
 import styles from './calendar.module.css';

@@ -1,7 +1,7 @@
 // "Новая смена" for one or many dates, or "Смена" to edit one.
 import { useRef, useState } from 'react';
 import { entryKeys } from '../../../core/api';
-import { Button, ConfirmDialog, Dialog, InlineError, Select, cx } from '../../../core/ui';
+import { Button, ConfirmDialog, Dialog, InlineError, Select, cx, useDialogAction } from '../../../core/ui';
 import { countLabel } from '../../../core/ui/plural';
 import { errorText } from '../shared/useLoad';
 import { ColorPalette } from './ColorPalette';
@@ -69,8 +69,12 @@ export function ShiftEditor(props: ShiftEditorProps) {
   const [pickedColor, setPickedColor] = useState<number | null>(
     editing && typeof editing.colorIndex === 'number' ? editing.colorIndex : null,
   );
-  const [problem, setProblem] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const {
+    saving: busy,
+    error: problem,
+    setError: setProblem,
+    run,
+  } = useDialogAction((failure) => errorText(failure, 'Не удалось сохранить смену'));
   const [asking, setAsking] = useState(false);
   // One key per date and content for the dialog's life: a repeat after a lost answer replays, a
   // changed entry is new.
@@ -95,8 +99,7 @@ export function ShiftEditor(props: ShiftEditorProps) {
     setProblem(refusal);
     if (refusal || !userId) return;
     const employee = choices.find((e) => e.id === userId) ?? { id: userId, name: '', roles: [] };
-    setBusy(true);
-    try {
+    const saved = await run(async () => {
       if (editing) {
         const [entry] = shiftEntries({ ...form, dates: dates.slice(0, 1) }, employee);
         await shiftsApi.edit(editing.id, entry.fields);
@@ -109,11 +112,8 @@ export function ShiftEditor(props: ShiftEditorProps) {
         );
       }
       if (hadColor !== null && hadColor !== colorIndex) await shiftsApi.recolor(userId, colorIndex);
-    } catch (failure) {
-      setBusy(false);
-      setProblem(errorText(failure, 'Не удалось сохранить смену'));
-      return;
-    }
+    });
+    if (!saved) return;
     props.onSaved();
     props.onClose();
   };

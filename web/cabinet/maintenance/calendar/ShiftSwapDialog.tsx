@@ -1,9 +1,18 @@
 // "Обмен сменами": two shifts of the next 60 days exchange their employees.
 import { useRef, useState } from 'react';
 import { ApiError, newRequestKey } from '../../../core/api';
-import { Button, Dialog, EmptyState, InlineError, TextField, IconSearch, cx } from '../../../core/ui';
+import {
+  Button,
+  cx,
+  Dialog,
+  EmptyState,
+  IconSearch,
+  InlineError,
+  TextField,
+  useDialogAction,
+} from '../../../core/ui';
 import { errorText, useLoad } from '../shared/useLoad';
-import { addDays, clockTime, dayOf, dayStart, longWeekdayDay, shortWeekdayDay } from './calendarDates';
+import { addDays, clockTime, dayOf, dayStart, longWeekdayDay, shortWeekdayDay } from '../../../core/dates';
 import { shiftsByDay } from './coverage';
 import { decimalHours, lengthMs, nameOf, type ShiftRecord } from './shiftRecords';
 import { shiftsApi } from './shiftsApi';
@@ -41,8 +50,16 @@ export function ShiftSwapDialog({ first, today, onClose, onSwapped }: ShiftSwapD
   );
   const [chosen, setChosen] = useState<string[]>(() => (first ? [first.id] : []));
   const [search, setSearch] = useState('');
-  const [busy, setBusy] = useState(false);
-  const [problem, setProblem] = useState<string | null>(null);
+  const {
+    saving: busy,
+    error: problem,
+    setError: setProblem,
+    run,
+  } = useDialogAction((failure) =>
+    failure instanceof ApiError && failure.code === 'forbidden'
+      ? 'Менять чужие смены может только тот, кто управляет графиком'
+      : errorText(failure, 'Не удалось обменять смены'),
+  );
   // A fresh key for each pair chosen while the dialog is open: swapping the same pair back later is
   // a new swap, not a repeat of this one.
   const pairKeys = useRef(new Map<string, string>()).current;
@@ -70,19 +87,7 @@ export function ShiftSwapDialog({ first, today, onClose, onSwapped }: ShiftSwapD
     const pair = pairOf(a.id, b.id);
     let key = pairKeys.get(pair);
     if (!key) pairKeys.set(pair, (key = newRequestKey()));
-    setBusy(true);
-    setProblem(null);
-    try {
-      await shiftsApi.swap(a.id, b.id, key);
-    } catch (failure) {
-      setBusy(false);
-      setProblem(
-        failure instanceof ApiError && failure.code === 'forbidden'
-          ? 'Менять чужие смены может только тот, кто управляет графиком'
-          : errorText(failure, 'Не удалось обменять смены'),
-      );
-      return;
-    }
+    if (!(await run(() => shiftsApi.swap(a.id, b.id, key)))) return;
     onSwapped();
     onClose();
   };

@@ -11,7 +11,7 @@ import {
 import { Badge, Button, ConfirmDialog, EmptyState, ErrorState } from '../../../core/ui';
 import { errorText, useLoad } from '../shared/useLoad';
 import { useRights } from '../shared/useRights';
-import { addDays, clockTime, dayOf, dayStart, fullDate } from './calendarDates';
+import { addDays, clockTime, dayOf, dayStart, fullDate } from '../../../core/dates';
 import { barOf } from './coverage';
 import { colorOf, lengthMs, nameOf, roleSlugs, typeLabel, wholeHours } from './shiftRecords';
 import { calendarArea } from './manifest';

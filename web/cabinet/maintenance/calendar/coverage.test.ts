@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { dayStart } from './calendarDates';
+import { dayStart } from '../../../core/dates';
 import {
   bandShown,
   carriedInto,

@@ -1,7 +1,7 @@
 // Who is on duty when: shifts by day, hourly coverage and its gaps, the cells of the month grid, the
 // rows of a day and the month's totals.
 import { countLabel } from '../../../core/ui/plural';
-import { addDays, dayOf, dayMonth, dayStart, monthNominative, monthOf } from './calendarDates';
+import { addDays, dayOf, dayMonth, dayStart, monthNominative, monthOf } from '../../../core/dates';
 import { dayWords, lengthMs, shiftWords, wholeHours, type ShiftRecord } from './shiftRecords';
 
 /** Shifts by the local day of their start, each day's sorted by start. */

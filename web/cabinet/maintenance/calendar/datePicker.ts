@@ -9,7 +9,7 @@ import {
   monthGenitive,
   monthOf,
   shortWeekdayDay,
-} from './calendarDates';
+} from '../../../core/dates';
 import { dayWords } from './shiftRecords';
 
 export type PickerMode = 'range' | 'multi';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { addDays, dayStart } from './calendarDates';
+import { addDays, dayStart } from '../../../core/dates';
 import { formProblem, lengthText, shiftEntries, type EditorForm } from './editorModel';
 import { hashedColor, shiftColorOf, type ShiftRecord } from './shiftRecords';
 

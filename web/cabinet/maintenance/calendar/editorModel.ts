@@ -1,5 +1,5 @@
 // The shift editor's rules: times, lengths, checks and the entries it sends.
-import { addDays, dayStart } from './calendarDates';
+import { addDays, dayStart } from '../../../core/dates';
 import { decimalHours, type EditorType } from './shiftRecords';
 import type { ShiftFields } from './shiftsApi';
 

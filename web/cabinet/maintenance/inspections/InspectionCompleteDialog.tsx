@@ -1,7 +1,7 @@
 // Closing planned inspections, one or a batch: one result and the same photos for every target.
 // Targets closed before a failure are remembered, so "Завершить" again goes on with the rest.
 import { useRef, useState } from 'react';
-import { Button, Dialog, InlineError } from '../../../core/ui';
+import { Button, Dialog, InlineError, useDialogAction } from '../../../core/ui';
 import { pluralForm } from '../../../core/ui/plural';
 import { inspectionErrorText, inspectionResult } from '../shared/inspectionRecords';
 import { inspectionsApi, type InspectionOutcome } from '../shared/inspectionsApi';
@@ -50,8 +50,7 @@ export function InspectionCompleteDialog({ targets, onClose, onChanged }: Inspec
   const uploads = usePhotoUploads();
   const closed = useRef(new Set<string>());
   const [closedCount, setClosedCount] = useState(0);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { saving, error, setError, run } = useDialogAction(inspectionErrorText);
   const busy = saving || uploads.uploading;
 
   const finish = async () => {
@@ -60,8 +59,6 @@ export function InspectionCompleteDialog({ targets, onClose, onChanged }: Inspec
       setError(outcome.error);
       return;
     }
-    setSaving(true);
-    setError(null);
     const body = {
       result: outcome.result,
       hasDefects: value.hasDefects,
@@ -69,16 +66,13 @@ export function InspectionCompleteDialog({ targets, onClose, onChanged }: Inspec
       inspectedAt: new Date().toISOString(),
     };
     const before = closed.current.size;
-    try {
+    const completed = await run(async () => {
       await completeInOrder(targets, closed.current, body, () => setClosedCount(closed.current.size));
-      setSaving(false);
       onChanged();
       onClose();
-    } catch (failure) {
-      setSaving(false);
-      setError(inspectionErrorText(failure));
-      if (closed.current.size > before) onChanged();
-    }
+    });
+    // Rows closed before the failure are closed: the list shows them so.
+    if (!completed && closed.current.size > before) onChanged();
   };
 
   const status = uploads.uploading

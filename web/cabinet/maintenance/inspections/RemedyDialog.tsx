@@ -1,55 +1,29 @@
 // The one note about what was done with the defects a done inspection found.
 import { useState } from 'react';
-import { Button, Dialog, InlineError } from '../../../core/ui';
-import { inspectionErrorText } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
+import { RecordActionDialog } from './RecordActionDialog';
 import styles from './inspections.module.css';
 
 export function RemedyDialog({ id, onClose, onChanged }: { id: string; onClose(): void; onChanged(): void }) {
   const [note, setNote] = useState('');
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async () => {
-    setSaving(true);
-    setError(null);
-    try {
-      await inspectionsApi.remedy(id, note);
-      onChanged();
-      onClose();
-    } catch (failure) {
-      setError(inspectionErrorText(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
   return (
-    <Dialog
-      open
-      onOpenChange={(open) => !open && !saving && onClose()}
+    <RecordActionDialog
       title="Отметка об устранении"
-      footer={
-        <>
-          <Button variant="secondary" onClick={onClose} disabled={saving}>
-            Отмена
-          </Button>
-          <Button onClick={() => void submit()} loading={saving} disabled={!note.trim()}>
-            Сохранить
-          </Button>
-        </>
-      }
+      actionLabel="Сохранить"
+      ready={Boolean(note.trim())}
+      action={() => inspectionsApi.remedy(id, note)}
+      onClose={onClose}
+      onChanged={onChanged}
     >
-      <div className={styles.fields}>
-        <label className={styles.fieldLabel}>
-          Что сделано
-          <textarea
-            className={styles.textarea}
-            value={note}
-            onChange={(e) => setNote(e.target.value)}
-            required
-          />
-        </label>
-        {error && <InlineError message={error} />}
-      </div>
-    </Dialog>
+      <label className={styles.fieldLabel}>
+        Что сделано
+        <textarea
+          className={styles.textarea}
+          value={note}
+          onChange={(e) => setNote(e.target.value)}
+          required
+        />
+      </label>
+    </RecordActionDialog>
   );
 }

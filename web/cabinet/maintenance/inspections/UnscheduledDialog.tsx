@@ -2,7 +2,7 @@
 // replays the row already written instead of writing a second statutory row.
 import { useMemo, useRef, useState } from 'react';
 import { newRequestKey } from '../../../core/api';
-import { Button, Dialog, InlineError, Select, TextField } from '../../../core/ui';
+import { Button, Dialog, InlineError, Select, TextField, useDialogAction } from '../../../core/ui';
 import { inspectionErrorText, inspectionResult, outcomeUnknown } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import type { LiftRecord } from '../shared/registry';
@@ -31,8 +31,7 @@ export function UnscheduledDialog({
   const [date, setDate] = useState(() => localDay(new Date()));
   const [value, setValue] = useState<OutcomeValue>({ text: '', hasDefects: false });
   const uploads = usePhotoUploads();
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { saving, error, setError, run } = useDialogAction(inspectionErrorText);
   // Kept until the server has answered one way or the other.
   const key = useRef<string>(newRequestKey());
 
@@ -52,31 +51,29 @@ export function UnscheduledDialog({
       setError(outcome.error);
       return;
     }
-    setSaving(true);
-    setError(null);
-    try {
-      await inspectionsApi.create(
-        {
-          liftId: lift.id,
-          objectId: lift.objectId,
-          plannedDate: date,
-          result: outcome.result,
-          hasDefects: value.hasDefects,
-          photos: uploads.photos,
-          inspectedAt: new Date().toISOString(),
-        },
-        key.current,
-      );
+    await run(async () => {
+      try {
+        await inspectionsApi.create(
+          {
+            liftId: lift.id,
+            objectId: lift.objectId,
+            plannedDate: date,
+            result: outcome.result,
+            hasDefects: value.hasDefects,
+            photos: uploads.photos,
+            inspectedAt: new Date().toISOString(),
+          },
+          key.current,
+        );
+      } catch (failure) {
+        // A refusal is an answer: the next send is a new submission. A lost answer is not.
+        if (!outcomeUnknown(failure)) key.current = newRequestKey();
+        throw failure;
+      }
       key.current = newRequestKey();
       onChanged();
       onClose();
-    } catch (failure) {
-      // A refusal is an answer: the next send is a new submission. A lost answer is not.
-      if (!outcomeUnknown(failure)) key.current = newRequestKey();
-      setError(inspectionErrorText(failure));
-    } finally {
-      setSaving(false);
-    }
+    });
   };
 
   const busy = saving || uploads.uploading;

@@ -1,54 +1,30 @@
 // Voiding a done inspection: the row stays in the journal, struck through, with its reason.
 import { useState } from 'react';
-import { Button, Dialog, InlineError, Select } from '../../../core/ui';
-import { inspectionErrorText, voidReasons } from '../shared/inspectionRecords';
+import { Select } from '../../../core/ui';
+import { voidReasons } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
-import styles from './inspections.module.css';
+import { RecordActionDialog } from './RecordActionDialog';
 
 export function VoidDialog({ id, onClose, onChanged }: { id: string; onClose(): void; onChanged(): void }) {
   const [reason, setReason] = useState('');
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const submit = async () => {
-    setSaving(true);
-    setError(null);
-    try {
-      await inspectionsApi.void([id], reason);
-      onChanged();
-      onClose();
-    } catch (failure) {
-      setError(inspectionErrorText(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
   return (
-    <Dialog
-      open
-      onOpenChange={(open) => !open && !saving && onClose()}
+    <RecordActionDialog
       title="Аннулировать осмотр"
       description="Строка останется в журнале зачеркнутой, причина напечатается рядом."
-      footer={
-        <>
-          <Button variant="secondary" onClick={onClose} disabled={saving}>
-            Отмена
-          </Button>
-          <Button variant="danger" onClick={() => void submit()} loading={saving} disabled={!reason}>
-            Аннулировать
-          </Button>
-        </>
-      }
+      actionLabel="Аннулировать"
+      tone="danger"
+      ready={Boolean(reason)}
+      action={() => inspectionsApi.void([id], reason)}
+      onClose={onClose}
+      onChanged={onChanged}
     >
-      <div className={styles.fields}>
-        <Select
-          label="Причина"
-          options={voidReasons.map((r) => ({ value: r, label: r }))}
-          value={reason || undefined}
-          onValueChange={setReason}
-          placeholder="Выберите причину"
-        />
-        {error && <InlineError message={error} />}
-      </div>
-    </Dialog>
+      <Select
+        label="Причина"
+        options={voidReasons.map((r) => ({ value: r, label: r }))}
+        value={reason || undefined}
+        onValueChange={setReason}
+        placeholder="Выберите причину"
+      />
+    </RecordActionDialog>
   );
 }

@@ -1,7 +1,7 @@
 // Several lifts at once: typed as a list, or generated from a count and a location template.
 import { useMemo, useRef, useState } from 'react';
 import { submissionKeys } from '../../../core/api';
-import { Button, Dialog, InlineError, Select, Tabs, TextField } from '../../../core/ui';
+import { Button, Dialog, InlineError, Select, Tabs, TextField, useDialogAction } from '../../../core/ui';
 import { countLabel } from '../../../core/ui/plural';
 import { liftKindLabel } from '../shared/liftValues';
 import type { LiftKind, LiftRecord } from '../shared/registry';
@@ -35,8 +35,9 @@ export function BulkLiftsDialog({ objectId, onClose, onAdded }: BulkLiftsDialogP
   const [mode, setMode] = useState<Mode>('list');
   const [listText, setListText] = useState('');
   const [generator, setGenerator] = useState<GeneratorForm>(defaultGenerator);
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { saving, error, run } = useDialogAction((failure) =>
+    errorText(failure, 'Не удалось добавить лифты.'),
+  );
   const keyFor = useRef(submissionKeys()).current;
   const lifts = useMemo(
     () => (mode === 'list' ? liftsFromList(listText) : liftsFromGenerator(generator)),
@@ -50,15 +51,7 @@ export function BulkLiftsDialog({ objectId, onClose, onAdded }: BulkLiftsDialogP
 
   const add = async () => {
     if (lifts.length === 0) return;
-    setSaving(true);
-    setError(null);
-    try {
-      onAdded(await objectsApi.addLifts(objectId, lifts, keyFor({ objectId, lifts })));
-    } catch (failure) {
-      setError(errorText(failure, 'Не удалось добавить лифты.'));
-    } finally {
-      setSaving(false);
-    }
+    await run(async () => onAdded(await objectsApi.addLifts(objectId, lifts, keyFor({ objectId, lifts }))));
   };
 
   const rest = lifts.length - previewRows;

@@ -1,7 +1,7 @@
 // Add one lift or edit a lift's passport.
 import { useRef, useState } from 'react';
 import { submissionKeys } from '../../../core/api';
-import { Button, Dialog, InlineError, Select, TextField } from '../../../core/ui';
+import { Button, Dialog, InlineError, Select, TextField, useDialogAction } from '../../../core/ui';
 import type { LiftKind, LiftRecord } from '../shared/registry';
 import { liftFieldsOf, liftFormOf, type LiftForm } from './liftForms';
 import { objectsApi } from './objectsApi';
@@ -24,8 +24,9 @@ const kindOptions = [
 
 export function LiftDialog({ objectId, lift, onClose, onSaved }: LiftDialogProps) {
   const [form, setForm] = useState<LiftForm>(() => liftFormOf(lift));
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { saving, error, run } = useDialogAction((failure) =>
+    errorText(failure, 'Не удалось сохранить лифт.'),
+  );
   const keyFor = useRef(submissionKeys()).current;
   const field = (name: keyof LiftForm) => ({
     value: form[name],
@@ -33,10 +34,8 @@ export function LiftDialog({ objectId, lift, onClose, onSaved }: LiftDialogProps
       setForm((f) => ({ ...f, [name]: event.target.value })),
   });
 
-  const save = async () => {
-    setSaving(true);
-    setError(null);
-    try {
+  const save = () =>
+    run(async () => {
       const fields = liftFieldsOf(form);
       if (lift) {
         onSaved(await objectsApi.updateLift(String(lift.id), fields), false);
@@ -44,12 +43,7 @@ export function LiftDialog({ objectId, lift, onClose, onSaved }: LiftDialogProps
         const created = await objectsApi.addLifts(objectId, [fields], keyFor({ objectId, fields }));
         onSaved(created[0], true);
       }
-    } catch (failure) {
-      setError(errorText(failure, 'Не удалось сохранить лифт.'));
-    } finally {
-      setSaving(false);
-    }
-  };
+    });
 
   return (
     <Dialog

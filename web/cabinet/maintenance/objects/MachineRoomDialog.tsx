@@ -11,6 +11,7 @@ import {
   InlineError,
   Select,
   TextField,
+  useDialogAction,
 } from '../../../core/ui';
 import { liftTitle } from '../shared/liftValues';
 import {
@@ -49,9 +50,8 @@ const roomKinds = Object.entries(machineRoomKindLabels).map(([value, label]) => 
 const setStates = Object.entries(keySetStateLabels).map(([value, label]) => ({ value, label }));
 
 export function MachineRoomDialog({ objectId, lifts, target, onClose, onSaved }: MachineRoomDialogProps) {
-  const [saving, setSaving] = useState(false);
+  const { saving, error, setError, run } = useDialogAction((failure) => errorText(failure, saveFailed));
   const [uploading, setUploading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
   const fileInput = useRef<HTMLInputElement>(null);
   // One dialog, one session: the created room's id and the keys of its submissions.
   const session = useRef<RoomSaveSession>({
@@ -111,8 +111,7 @@ export function MachineRoomDialog({ objectId, lifts, target, onClose, onSaved }:
     setError(null);
     if (target.kind === 'room' && !roomForm.label.trim()) return setError(roomLabelRequired);
     if (target.kind === 'set' && !setForm.label.trim()) return setError(setLabelRequired);
-    setSaving(true);
-    try {
+    await run(async () => {
       if (target.kind === 'room') {
         const id = await saveRoom(
           objectsApi,
@@ -153,11 +152,7 @@ export function MachineRoomDialog({ objectId, lifts, target, onClose, onSaved }:
           );
         onSaved(target.roomId);
       }
-    } catch (failure) {
-      setError(errorText(failure, saveFailed));
-    } finally {
-      setSaving(false);
-    }
+    });
   };
 
   const liftChoices = useMemo(

@@ -1,26 +1,12 @@
 // The lift's maintenance cycle: since when, by which rule, the yearly maintenance month, the mechanic.
 import { useState } from 'react';
+import { monthNominative } from '../../../core/dates';
 import { Skeleton } from '../../../core/ui';
 import { recordDateLabel } from '../../../core/ui/dateLabels';
 import { liftSignals, type RegimeSignal } from '../shared/liftSignals';
 import { maintenanceErrorText } from '../shared/maintenanceErrorText';
 import { useLoad } from '../shared/useLoad';
 import styles from './registry.module.css';
-
-const months = [
-  'Январь',
-  'Февраль',
-  'Март',
-  'Апрель',
-  'Май',
-  'Июнь',
-  'Июль',
-  'Август',
-  'Сентябрь',
-  'Октябрь',
-  'Ноябрь',
-  'Декабрь',
-];
 
 const sourceLabels: Record<RegimeSignal['source'], string> = {
   fleet: 'по фонду',
@@ -33,7 +19,7 @@ const originLabels = { contract: 'по договору', commissioning: 'по �
 export function yearlyMonth(anchorDate: string | null): string | null {
   const month = anchorDate ? Number.parseInt(anchorDate.slice(5, 7), 10) : NaN;
   if (!(month >= 1 && month <= 12)) return null;
-  return months[(month + 10) % 12];
+  return monthNominative[(month + 10) % 12];
 }
 
 export interface MaintenanceCycleCardProps {

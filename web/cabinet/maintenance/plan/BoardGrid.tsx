@@ -3,7 +3,7 @@ import { cx } from '../../../core/ui';
 import { countLabel } from '../../../core/ui/plural';
 import { liftWords } from '../shared/words';
 import { cellText, cellTone, noMechanic, type MechanicRow } from './boardModel';
-import { longDayLabel } from './planDates';
+import { inlineWeekdayDay } from '../../../core/dates';
 import styles from './plan.module.css';
 
 export interface BoardGridProps {
@@ -32,7 +32,7 @@ export function BoardGrid({ days, mechanics, cells, norm, today, selected, onSel
                     type="button"
                     className={cx(styles.gridButton, day === today && styles.today)}
                     aria-pressed={selected?.day === day && selected.mechanicId === null}
-                    title={longDayLabel(day)}
+                    title={inlineWeekdayDay(day)}
                     onClick={() => onSelect(day, null)}
                   >
                     {Number(day.slice(8, 10))}
@@ -51,7 +51,7 @@ export function BoardGrid({ days, mechanics, cells, norm, today, selected, onSel
                   const lifts = cells.get(`${mechanic.id}|${day}`) ?? 0;
                   const tone = cellTone(lifts, norm, mechanic.id === noMechanic);
                   const title =
-                    `${longDayLabel(day)} · ${mechanic.name} · ${countLabel(lifts, liftWords)}` +
+                    `${inlineWeekdayDay(day)} · ${mechanic.name} · ${countLabel(lifts, liftWords)}` +
                     (tone === 'over' ? ' · Сверх нормы' : '');
                   return (
                     <td key={day} className={styles[tone]}>

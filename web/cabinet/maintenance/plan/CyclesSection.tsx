@@ -4,12 +4,11 @@ import { NetError } from '../../../core/api';
 import { ConfirmDialog, IconSearch, Select, TextField, toast } from '../../../core/ui';
 import { countLabel, pluralForm } from '../../../core/ui/plural';
 import { maintenanceApi, type ApplyBody, type ApplyResult } from '../shared/maintenanceApi';
-import { monthNames, monthShortNames } from '../shared/maintenanceKinds';
 import type { RegimeEntry } from '../shared/planRecords';
 import type { ObjectRecord } from '../shared/registry';
 import { liftWords } from '../shared/words';
 import { errorText } from '../shared/useLoad';
-import { firstDay } from './planDates';
+import { firstDayOf, monthNames, monthShortNames } from '../../../core/dates';
 import { anchorHistogram, cycleGroups, skipText } from './setupModel';
 import styles from './plan.module.css';
 
@@ -51,14 +50,14 @@ export function CyclesSection({ entries, objects, period, onChanged }: CyclesSec
           anchor: { mode: 'date', date: `${year}-${String(month).padStart(2, '0')}-01` },
           dayRule: { avoidWeekend: true },
           source: 'house',
-          effectiveFrom: firstDay(period),
+          effectiveFrom: firstDayOf(period),
         }
       : {
           scope: { all: true },
           anchor: { mode: 'date', date: `${year}-${String(month).padStart(2, '0')}-01` },
           dayRule: { avoidWeekend: true },
           source: 'fleet',
-          effectiveFrom: firstDay(period),
+          effectiveFrom: firstDayOf(period),
           resetOwn: true,
         };
     try {

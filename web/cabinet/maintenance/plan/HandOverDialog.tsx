@@ -7,7 +7,7 @@ import { periodHeading } from '../shared/maintenanceKinds';
 import type { VisitRow } from '../shared/visitRow';
 import { liftWords } from '../shared/words';
 import { assignRequests, sendAll } from './handOver';
-import { dayMonthLabel } from './planDates';
+import { dayMonth } from '../../../core/dates';
 import styles from './plan.module.css';
 
 export interface HandOverDialogProps {
@@ -55,7 +55,7 @@ export function HandOverDialog({ row, period, mechanics, onClose, onDone }: Hand
         : [period]
       )
         .map(periodHeading)
-        .join(', ')}. День выезда: ${dayMonthLabel(row.date)}. День останется прежним.`}
+        .join(', ')}. День выезда: ${dayMonth(row.date)}. День останется прежним.`}
       footer={
         <>
           <Button variant="secondary" onClick={onClose} disabled={busy}>

@@ -1,6 +1,14 @@
 // "Перенести выезд": a later day of the same month, asked again for a day off.
 import { useState } from 'react';
-import { Button, ConfirmDialog, Dialog, InlineError, TextField, toast } from '../../../core/ui';
+import {
+  Button,
+  ConfirmDialog,
+  Dialog,
+  InlineError,
+  TextField,
+  toast,
+  useDialogAction,
+} from '../../../core/ui';
 import { countLabel, pluralForm } from '../../../core/ui/plural';
 import { maintenanceApi, type WorkCalendarDay } from '../shared/maintenanceApi';
 import { maintenanceErrorReason } from '../shared/maintenanceErrorText';
@@ -16,7 +24,7 @@ import {
   openPeriods,
   shiftRequests,
 } from './moveRules';
-import { dayMonthLabel } from './planDates';
+import { dayMonth } from '../../../core/dates';
 import styles from './plan.module.css';
 
 export interface MoveVisitDialogProps {
@@ -30,14 +38,16 @@ export interface MoveVisitDialogProps {
 export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVisitDialogProps) {
   const range = moveRange(period, today);
   const [day, setDay] = useState(row.date >= range.min && row.date <= range.max ? row.date : range.min);
-  const [problem, setProblem] = useState<string | null>(null);
-  const [busy, setBusy] = useState(false);
+  const {
+    saving: busy,
+    error: problem,
+    setError: setProblem,
+    run,
+  } = useDialogAction((failure) => moveErrorText(maintenanceErrorReason(failure)));
   const [askWeekend, setAskWeekend] = useState(false);
 
-  const send = async () => {
-    setBusy(true);
-    setProblem(null);
-    try {
+  const send = () =>
+    run(async () => {
       let moved = 0;
       for (const request of shiftRequests(row, day)) {
         const answer = await maintenanceApi.shift(request);
@@ -50,18 +60,13 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
               text: `${pluralForm(moved, ['Перенесен', 'Перенесены', 'Перенесены'])} ${countLabel(
                 moved,
                 liftWords,
-              )} на ${dayMonthLabel(day)}`,
+              )} на ${dayMonth(day)}`,
             }
           : { tone: 'info', text: 'Выезд не перенесен: работы отсутствуют или уже выполнены' },
       );
       onMoved();
       onClose();
-    } catch (failure) {
-      setProblem(moveErrorText(maintenanceErrorReason(failure)));
-    } finally {
-      setBusy(false);
-    }
-  };
+    });
 
   const submit = async () => {
     const stop = moveDayProblem(day, period, today);
@@ -69,15 +74,10 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
       setProblem(stop);
       return;
     }
-    setProblem(null);
-    setBusy(true);
     let calendar: WorkCalendarDay[] | null = null;
-    try {
-      calendar = await maintenanceApi.workDays(day, day);
-    } catch {
-      calendar = null;
-    }
-    setBusy(false);
+    await run(async () => {
+      calendar = await maintenanceApi.workDays(day, day).catch(() => null);
+    });
     if (isNonWorkingDay(day, calendar)) setAskWeekend(true);
     else await send();
   };
@@ -101,7 +101,7 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
               Отмена
             </Button>
             <Button onClick={() => void submit()} loading={busy} disabled={!day}>
-              Перенести на {day ? dayMonthLabel(day) : '…'}
+              Перенести на {day ? dayMonth(day) : '…'}
             </Button>
           </>
         }
@@ -122,7 +122,7 @@ export function MoveVisitDialog({ row, period, today, onClose, onMoved }: MoveVi
         open={askWeekend}
         onOpenChange={setAskWeekend}
         title="Перенести на выходной?"
-        description={`${dayMonthLabel(day)} — нерабочий день по производственному календарю. Правило дня обходит выходные, ручной перенос — нет.`}
+        description={`${dayMonth(day)} — нерабочий день по производственному календарю. Правило дня обходит выходные, ручной перенос — нет.`}
         confirmLabel="Перенести"
         onConfirm={async () => {
           setAskWeekend(false);

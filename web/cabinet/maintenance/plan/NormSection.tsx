@@ -1,8 +1,7 @@
 // The norm of visits: lifts a day, working days, the plan day and notifications; saved at once.
 import { Checkbox, Select, Switch } from '../../../core/ui';
 import type { PlanSettings } from '../shared/planRecords';
-import { monthNamesIn } from '../shared/maintenanceKinds';
-import { weekdayNames } from './planDates';
+import { monthNamesIn, weekdayShort } from '../../../core/dates';
 import { normHint, workingDayCount } from './setupModel';
 import type { SettingsChange } from './settingsSaves';
 import styles from './plan.module.css';
@@ -47,7 +46,7 @@ export function NormSection({ settings, period, nonWorking, onChange }: NormSect
       <fieldset className={styles.fields}>
         <legend>Рабочие дни</legend>
         <div className={styles.days}>
-          {weekdayNames.map((name, index) => {
+          {weekdayShort.map((name, index) => {
             const day = index + 1;
             const checked = workdays.includes(day);
             return (

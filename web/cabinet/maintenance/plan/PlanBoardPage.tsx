@@ -37,7 +37,7 @@ import { BoardGrid } from './BoardGrid';
 import { HandOverDialog } from './HandOverDialog';
 import { VisitItem } from './VisitItem';
 import { MoveVisitDialog } from './MoveVisitDialog';
-import { addMonths, firstDay, isoDay, lastDay, longDayLabel, periodOf } from './planDates';
+import { addMonths, dayOf, firstDayOf, inlineWeekdayDay, lastDayOf, monthOf } from '../../../core/dates';
 import { WorkSectionTabs } from './WorkSectionTabs';
 import styles from './plan.module.css';
 
@@ -61,8 +61,8 @@ interface Selection {
 
 function PlanBoard() {
   const can = useRights();
-  const [today] = useState(() => isoDay(new Date()));
-  const currentPeriod = periodOf(today);
+  const [today] = useState(() => dayOf(new Date()));
+  const currentPeriod = monthOf(today);
   const [month, setMonth] = useState<'current' | 'next'>('current');
   const period = month === 'current' ? currentPeriod : addMonths(currentPeriod, 1);
 
@@ -102,7 +102,7 @@ function PlanBoard() {
     `cal:${period}`,
     async (signal) => {
       try {
-        return await maintenanceApi.workDays(firstDay(period), lastDay(period), signal);
+        return await maintenanceApi.workDays(firstDayOf(period), lastDayOf(period), signal);
       } catch {
         return [];
       }
@@ -168,7 +168,7 @@ function PlanBoard() {
   const heading =
     mode === 'month' || !selection.day
       ? 'Выезды месяца'
-      : [longDayLabel(selection.day), mechanicName(selection.mechanicId)].filter(Boolean).join(' · ');
+      : [inlineWeekdayDay(selection.day), mechanicName(selection.mechanicId)].filter(Boolean).join(' · ');
 
   const layOut = async () => {
     try {

@@ -12,7 +12,7 @@ import { useRights } from '../shared/useRights';
 import { CyclesSection } from './CyclesSection';
 import { HousesSection, houseRows } from './HousesSection';
 import { NormSection } from './NormSection';
-import { addMonths, firstDay, isoDay, lastDay, monthName, periodOf } from './planDates';
+import { addMonths, dayOf, firstDayOf, lastDayOf, monthName, monthOf } from '../../../core/dates';
 import { filledLine, isSetupSection, monthsToLayOut, setupSections, type SetupSectionId } from './setupModel';
 import { useSettingsSaver } from './useSettingsSaver';
 import { WorkSectionTabs } from './WorkSectionTabs';
@@ -34,8 +34,8 @@ function PlanSetup() {
   const can = useRights();
   const router = usePageRouter();
   const { pathname, query, hash } = useTabLocation();
-  const [today] = useState(() => isoDay(new Date()));
-  const period = periodOf(today);
+  const [today] = useState(() => dayOf(new Date()));
+  const period = monthOf(today);
   const nextPeriod = addMonths(period, 1);
 
   const main = useLoad(
@@ -70,7 +70,7 @@ function PlanSetup() {
     `calendar:${period}`,
     async (signal) => {
       try {
-        const days = await maintenanceApi.workDays(firstDay(period), lastDay(period), signal);
+        const days = await maintenanceApi.workDays(firstDayOf(period), lastDayOf(period), signal);
         return new Set(days.filter((d) => d.kind === 'holiday' || d.kind === 'day_off').map((d) => d.date));
       } catch {
         return new Set<string>();

@@ -5,7 +5,7 @@ import { cabinetRoutes } from '../../routes';
 import type { VisitRow } from '../shared/visitRow';
 import { liftWords } from '../shared/words';
 import { isOverdue, noMechanic } from './boardModel';
-import { shortDayLabel } from './planDates';
+import { compactWeekdayDay } from '../../../core/dates';
 import styles from './plan.module.css';
 
 const liftStatus = (done: boolean, works: readonly { done: boolean }[]) =>
@@ -44,10 +44,10 @@ export function VisitItem({
       ? `День ${position.index} из ${position.count}`
       : '';
   return (
-    <li className={styles.visit} aria-label={`${shortDayLabel(row.date)} ${row.title}`}>
+    <li className={styles.visit} aria-label={`${compactWeekdayDay(row.date)} ${row.title}`}>
       <button type="button" className={styles.visitHead} aria-expanded={open} onClick={onToggle}>
         <span>
-          <span className={styles.rowTitle}>{shortDayLabel(row.date)}</span>
+          <span className={styles.rowTitle}>{compactWeekdayDay(row.date)}</span>
           {under && <span className={cx(styles.muted, styles.small)}> {under}</span>}
         </span>
         <span className={styles.rowMain}>
@@ -76,7 +76,7 @@ export function VisitItem({
             <div className={styles.actions}>
               <span className={styles.muted}>
                 Действие относится к этому выезду: {countLabel(row.lifts.length, liftWords)},{' '}
-                {shortDayLabel(row.date)}.
+                {compactWeekdayDay(row.date)}.
               </span>
               <Button size="s" variant="secondary" onClick={onMove}>
                 Перенести

@@ -2,7 +2,7 @@
 import type { WorkCalendarDay } from '../shared/maintenanceApi';
 import type { Visit } from '../shared/planRecords';
 import type { VisitRow } from '../shared/visitRow';
-import { isoWeekday, monthDays } from './planDates';
+import { monthDays, weekdayOf } from '../../../core/dates';
 
 export const noMechanic = '';
 
@@ -19,7 +19,7 @@ export function shownDays(
   const off = new Set(calendar.filter((d) => offKinds.has(d.kind)).map((d) => d.date));
   const withVisits = new Set(visits.map((v) => v.date));
   return monthDays(period).filter(
-    (day) => withVisits.has(day) || (chosen.includes(isoWeekday(day)) && !off.has(day)),
+    (day) => withVisits.has(day) || (chosen.includes(weekdayOf(day)) && !off.has(day)),
   );
 }
 

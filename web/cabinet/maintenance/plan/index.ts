@@ -2,4 +2,12 @@
 export { planArea } from './manifest';
 export { WorkSectionTabs, type WorkSectionTabsProps } from './WorkSectionTabs';
 export { MoveVisitDialog, type MoveVisitDialogProps } from './MoveVisitDialog';
-export { isoDay, shortDayLabel, longDayLabel, dayMonthLabel, firstDay, lastDay } from './planDates';
+// Works reads the plan's day labels under these names.
+export {
+  dayOf as isoDay,
+  compactWeekdayDay as shortDayLabel,
+  inlineWeekdayDay as longDayLabel,
+  dayMonth as dayMonthLabel,
+  firstDayOf as firstDay,
+  lastDayOf as lastDay,
+} from '../../../core/dates';

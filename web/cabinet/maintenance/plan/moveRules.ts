@@ -2,15 +2,15 @@
 import type { WorkCalendarDay } from '../shared/maintenanceApi';
 import type { ShiftBody } from '../shared/maintenanceApi';
 import type { VisitRow } from '../shared/visitRow';
-import { firstDay, isoWeekday, lastDay } from './planDates';
+import { firstDayOf, lastDayOf, weekdayOf } from '../../../core/dates';
 
 export const insideMonthText = 'Только внутри месяца';
 export const notBeforeTodayText = 'Перенос только вперед — не раньше сегодня.';
 
 /** From today (or the month's first day, when later) to the month's last day. */
 export function moveRange(period: string, today: string): { min: string; max: string } {
-  const first = firstDay(period);
-  return { min: today > first ? today : first, max: lastDay(period) };
+  const first = firstDayOf(period);
+  return { min: today > first ? today : first, max: lastDayOf(period) };
 }
 
 /** Why a day cannot be chosen; null when it can. */
@@ -28,7 +28,7 @@ export function isNonWorkingDay(day: string, calendar: readonly WorkCalendarDay[
   const kind = calendar?.find((d) => d.date === day)?.kind;
   if (kind === 'holiday' || kind === 'day_off') return true;
   if (kind === 'workday' || kind === 'short') return false;
-  return isoWeekday(day) >= 6;
+  return weekdayOf(day) >= 6;
 }
 
 /** One shift per plan month among the visit's open works, each with that month's lifts. */

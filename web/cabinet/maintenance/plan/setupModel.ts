@@ -3,7 +3,7 @@ import { countLabel, pluralForm } from '../../../core/ui/plural';
 import type { ObjectRecord } from '../shared/registry';
 import type { PlanSettings, RegimeEntry } from '../shared/planRecords';
 import { houseWords, liftWords, workdayWords } from '../shared/words';
-import { isoWeekday, monthDays, weekdayNames } from './planDates';
+import { monthDays, weekdayOf, weekdayShort } from '../../../core/dates';
 
 export type SetupSectionId = 'people' | 'norm' | 'cycles' | 'houses' | 'paper';
 export const setupSectionIds: readonly SetupSectionId[] = ['people', 'norm', 'cycles', 'houses', 'paper'];
@@ -21,8 +21,8 @@ export function dayListText(workdays: readonly number[]): string {
   for (let i = 1; i <= days.length; i++) {
     if (i < days.length && days[i] === days[i - 1] + 1) continue;
     const run = days.slice(start, i);
-    if (run.length > 2) parts.push(`${weekdayNames[run[0] - 1]}–${weekdayNames[run[run.length - 1] - 1]}`);
-    else parts.push(...run.map((d) => weekdayNames[d - 1]));
+    if (run.length > 2) parts.push(`${weekdayShort[run[0] - 1]}–${weekdayShort[run[run.length - 1] - 1]}`);
+    else parts.push(...run.map((d) => weekdayShort[d - 1]));
     start = i;
   }
   return parts.join(', ');
@@ -34,7 +34,7 @@ export function workingDayCount(
   workdays: readonly number[],
   nonWorking: ReadonlySet<string>,
 ): number {
-  return monthDays(period).filter((day) => workdays.includes(isoWeekday(day)) && !nonWorking.has(day)).length;
+  return monthDays(period).filter((day) => workdays.includes(weekdayOf(day)) && !nonWorking.has(day)).length;
 }
 
 /** "В марте 21 рабочий день — до 63 лифтов на механика" */

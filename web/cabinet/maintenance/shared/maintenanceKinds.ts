@@ -1,4 +1,5 @@
 // Kinds of scheduled maintenance (ТО-1 … ТО-12) and the work types written into records.
+import { monthHeading } from '../../../core/dates';
 
 export type PlanSlug = 'to-1' | 'to-3' | 'to-6' | 'to-12';
 
@@ -83,56 +84,9 @@ export function workClassOf(workType: string | null | undefined): WorkClass {
   return 'other';
 }
 
-/** Month names: nominative ("январь") and the capitalised one for headings. */
-export const monthNames = [
-  'январь',
-  'февраль',
-  'март',
-  'апрель',
-  'май',
-  'июнь',
-  'июль',
-  'август',
-  'сентябрь',
-  'октябрь',
-  'ноябрь',
-  'декабрь',
-] as const;
-/** "в январе" … for hints about the current month. */
-export const monthNamesIn = [
-  'январе',
-  'феврале',
-  'марте',
-  'апреле',
-  'мае',
-  'июне',
-  'июле',
-  'августе',
-  'сентябре',
-  'октябре',
-  'ноябре',
-  'декабре',
-] as const;
-export const monthShortNames = [
-  'янв',
-  'фев',
-  'мар',
-  'апр',
-  'май',
-  'июн',
-  'июл',
-  'авг',
-  'сен',
-  'окт',
-  'ноя',
-  'дек',
-] as const;
-
-const capitalise = (text: string) => text.charAt(0).toUpperCase() + text.slice(1);
-
 /** "Март 2025" for a plan month "2025-03"; the text itself when it is not a month. */
 export function periodHeading(period: string): string {
   const month = Number.parseInt(period.slice(5, 7), 10);
   if (!/^\d{4}-\d{2}$/.test(period) || month < 1 || month > 12) return period;
-  return `${capitalise(monthNames[month - 1])} ${period.slice(0, 4)}`;
+  return monthHeading(period.slice(0, 4), month - 1);
 }

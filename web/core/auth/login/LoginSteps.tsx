@@ -1,5 +1,5 @@
 // The form of each sign-in step. The flow (useLoginFlow) holds the state; these only show it.
-import { useEffect, useId, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useId, type ChangeEvent, type FormEvent, type ReactNode } from 'react';
 import {
   Button,
   CodeInput,
@@ -62,11 +62,22 @@ export function StepLink({
 
 export const isInvalid = (flow: LoginFlow, field: FieldKey) => flow.state.invalid === field;
 
+type TextFieldKey = 'email' | 'password' | 'code' | 'name' | 'companyName';
+
+/** A text field of the flow: its id, value, error mark and change handler, to spread onto the input. */
+export function bindField(flow: LoginFlow, field: TextFieldKey) {
+  return {
+    id: fieldIds[field],
+    value: flow.state[field],
+    invalid: isInvalid(flow, field),
+    onChange: (event: ChangeEvent<HTMLInputElement>) => flow.set({ [field]: event.target.value }),
+  };
+}
+
 function EmailField({ flow, label = 'Почта' }: StepProps & { label?: string }) {
-  const { state, set } = flow;
   return (
     <TextField
-      id={fieldIds.email}
+      {...bindField(flow, 'email')}
       label={label}
       size="l"
       type="email"
@@ -74,9 +85,6 @@ function EmailField({ flow, label = 'Почта' }: StepProps & { label?: string
       autoComplete="username"
       spellCheck={false}
       placeholder="name@company.ru"
-      value={state.email}
-      invalid={isInvalid(flow, 'email')}
-      onChange={(event) => set({ email: event.target.value })}
     />
   );
 }
@@ -190,30 +198,24 @@ export function CodeStep(props: StepProps) {
 
 export function PasswordStep(props: StepProps) {
   const { flow } = props;
-  const { state, set } = flow;
+  const { state } = flow;
   return (
     <form className={styles.form} onSubmit={submitWith(flow.passwordSignIn)} noValidate>
       <TextField
-        id={fieldIds.email}
+        {...bindField(flow, 'email')}
         label="Почта или логин"
         size="l"
         type="text"
         autoComplete="username"
         autoCapitalize="none"
         spellCheck={false}
-        value={state.email}
-        invalid={isInvalid(flow, 'email')}
-        onChange={(event) => set({ email: event.target.value })}
       />
       <TextField
-        id={fieldIds.password}
+        {...bindField(flow, 'password')}
         label="Пароль"
         size="l"
         type="password"
         autoComplete="current-password"
-        value={state.password}
-        invalid={isInvalid(flow, 'password')}
-        onChange={(event) => set({ password: event.target.value })}
       />
       <FormError message={state.error} />
       <Button type="submit" size="l" fullWidth loading={state.busy} loadingLabel="Вход…">
@@ -267,21 +269,18 @@ export function ResetSentStep({ flow }: StepProps) {
 
 export function TotpStep(props: StepProps) {
   const { flow } = props;
-  const { state, set } = flow;
+  const { state } = flow;
   return (
     <form className={styles.form} onSubmit={submitWith(() => flow.submitTotp())} noValidate>
       {state.recovery ? (
         <TextField
-          id={fieldIds.code}
+          {...bindField(flow, 'code')}
           label="Код восстановления"
           size="l"
           autoComplete="off"
           autoCapitalize="none"
           spellCheck={false}
           autoFocus
-          value={state.code}
-          invalid={isInvalid(flow, 'code')}
-          onChange={(event) => set({ code: event.target.value })}
         />
       ) : (
         <CodeField {...props} onComplete={(code) => flow.submitTotp(code)} />
@@ -304,19 +303,16 @@ export function TotpStep(props: StepProps) {
 
 export function SecondPasswordStep(props: StepProps) {
   const { flow } = props;
-  const { state, set } = flow;
+  const { state } = flow;
   return (
     <form className={styles.form} onSubmit={submitWith(flow.submitSecondPassword)} noValidate>
       <TextField
-        id={fieldIds.password}
+        {...bindField(flow, 'password')}
         label="Пароль"
         size="l"
         type="password"
         autoComplete="off"
         autoFocus
-        value={state.password}
-        invalid={isInvalid(flow, 'password')}
-        onChange={(event) => set({ password: event.target.value })}
       />
       <FormError message={state.error} />
       <Button type="submit" size="l" fullWidth loading={state.busy} loadingLabel="Вход…">

@@ -3,7 +3,7 @@ import { useId, type ReactNode } from 'react';
 import { buildSettings } from '../../config/buildSettings';
 import { useDesktopShell } from '../../desktop/shell';
 import { Button, IconMail, TextField, VisuallyHidden } from '../../ui';
-import { CodeField, FormError, StepLink, fieldIds, isInvalid, submitWith } from './LoginSteps';
+import { CodeField, FormError, StepLink, bindField, fieldIds, isInvalid, submitWith } from './LoginSteps';
 import { PasswordStrength } from './PasswordStrength';
 import { countdownText } from './steps';
 import { roleLabels, type RegistrationRole } from './registrationRules';
@@ -63,21 +63,18 @@ export function RoleStep({ flow }: RegistrationStepProps) {
 }
 
 export function SignupEmailStep({ flow }: RegistrationStepProps) {
-  const { state, set, registration } = flow;
+  const { state, registration } = flow;
   return (
     <form className={styles.form} onSubmit={submitWith(registration.submitSignupEmail)} noValidate>
       <TextField
-        id={fieldIds.name}
+        {...bindField(flow, 'name')}
         label="Имя и фамилия"
         size="l"
         autoComplete="name"
         maxLength={150}
-        value={state.name}
-        invalid={isInvalid(flow, 'name')}
-        onChange={(event) => set({ name: event.target.value })}
       />
       <TextField
-        id={fieldIds.email}
+        {...bindField(flow, 'email')}
         label="Почта"
         size="l"
         type="email"
@@ -85,18 +82,8 @@ export function SignupEmailStep({ flow }: RegistrationStepProps) {
         autoComplete="email"
         spellCheck={false}
         placeholder="name@company.ru"
-        value={state.email}
-        invalid={isInvalid(flow, 'email')}
-        onChange={(event) => set({ email: event.target.value })}
       />
-      <PasswordStrength
-        id={fieldIds.password}
-        label="Пароль"
-        size="l"
-        value={state.password}
-        invalid={isInvalid(flow, 'password')}
-        onChange={(event) => set({ password: event.target.value })}
-      />
+      <PasswordStrength {...bindField(flow, 'password')} label="Пароль" size="l" />
       <FormError message={state.error} />
       <Button type="submit" size="l" fullWidth loading={state.busy} loadingLabel="Отправка кода…">
         Получить код
@@ -174,24 +161,13 @@ export function RegisterStep({ flow }: RegistrationStepProps) {
           {state.lookupNote}
         </p>
       )}
+      <TextField {...bindField(flow, 'companyName')} label="Название компании" size="l" maxLength={300} />
       <TextField
-        id={fieldIds.companyName}
-        label="Название компании"
-        size="l"
-        maxLength={300}
-        value={state.companyName}
-        invalid={isInvalid(flow, 'companyName')}
-        onChange={(event) => set({ companyName: event.target.value })}
-      />
-      <TextField
-        id={fieldIds.name}
+        {...bindField(flow, 'name')}
         label="Имя и фамилия"
         size="l"
         autoComplete="name"
         maxLength={150}
-        value={state.name}
-        invalid={isInvalid(flow, 'name')}
-        onChange={(event) => set({ name: event.target.value })}
       />
       <TextField
         label="Руководитель, ФИО"

@@ -1,30 +1,22 @@
 // The consent to the processing of personal data: the cabinet does not open without it.
-import { useState } from 'react';
 import { consentApi } from '../../api/catalog/consentApi';
 import { NetError } from '../../api/errors';
 import { sessionStore } from '../../auth/sessionStore';
-import { Button, Dialog, InlineError } from '../../ui';
+import { Button, Dialog, InlineError, useDialogAction } from '../../ui';
 import styles from './ConsentDialog.module.css';
 
 export const privacyPolicyAddress = '/legal/privacy/';
 
 export function ConsentDialog({ onAccepted }: { onAccepted(): void }) {
-  const [saving, setSaving] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const { saving, error, run } = useDialogAction((failure) =>
+    failure instanceof NetError && failure.message ? failure.message : 'Не удалось сохранить согласие.',
+  );
 
-  const accept = async () => {
-    setSaving(true);
-    setError(null);
-    try {
+  const accept = () =>
+    run(async () => {
       await consentApi.acceptPdn();
       onAccepted();
-    } catch (failure) {
-      setError(
-        failure instanceof NetError && failure.message ? failure.message : 'Не удалось сохранить согласие.',
-      );
-      setSaving(false);
-    }
-  };
+    });
 
   return (
     <Dialog

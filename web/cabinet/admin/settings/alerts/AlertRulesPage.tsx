@@ -1,19 +1,11 @@
 // /cabinet/settings/notifications/: whether the company sends proactive alerts, about what, to whom,
 // and how early and how readily.
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { roleLabel, useBreadcrumbs, useCapabilities, usePageTitle } from '../../../../core/cabinet';
-import {
-  Button,
-  EmptyState,
-  IconLock,
-  InlineError,
-  Select,
-  Spinner,
-  Switch,
-  VisuallyHidden,
-} from '../../../../core/ui';
+import { EmptyState, IconLock, Select, Switch, VisuallyHidden } from '../../../../core/ui';
 import { companySettingsApi, type RoleOption } from '../notificationsApi';
 import { SaveNoticeLine } from '../shared/SaveNoticeLine';
+import { SettingsLoadFailed, SettingsLoading } from '../shared/SettingsLoadState';
 import { useSavedSettings } from '../shared/useSavedSettings';
 import {
   defaultRecipientRoles,
@@ -77,20 +69,13 @@ function AlertRules() {
   if (settings.loading)
     return (
       <div className={styles.page}>
-        <p className={styles.muted} role="status">
-          <Spinner size="s" label={null} /> Загрузка правил оповещений…
-        </p>
+        <SettingsLoading text="Загрузка правил оповещений…" />
       </div>
     );
   if (settings.loadFailed || !settings.values)
     return (
       <div className={styles.page}>
-        <InlineError message="Не удалось загрузить правила оповещений." />
-        <div>
-          <Button size="s" variant="secondary" onClick={settings.reload}>
-            Повторить загрузку
-          </Button>
-        </div>
+        <SettingsLoadFailed text="Не удалось загрузить правила оповещений." onRetry={settings.reload} />
       </div>
     );
 
@@ -117,86 +102,91 @@ function AlertRules() {
           }
           checked={master}
           disabled={busy}
-          onCheckedChange={(checked) =>
-            settings.change('proactive_alerts_enabled', checked ? 'true' : 'false')
-          }
+          onCheckedChange={(checked) => settings.change('proactive_alerts_enabled', flag(checked))}
         />
         <SaveNoticeLine notice={settings.notice} />
       </section>
-      <section className={styles.section} data-off={!master || undefined} aria-labelledby="alerts-watch">
-        <h2 id="alerts-watch" className={styles.subheading}>
-          Что отслеживать
-        </h2>
-        <div className={`${styles.stack} ${styles.dimmable}`}>
+      <RuleSection id="alerts-watch" title="Что отслеживать" off={!master}>
+        <Switch
+          label="Нарушение SLA"
+          description="Заявка близка к сроку или просрочена"
+          checked={sla}
+          disabled={off}
+          onCheckedChange={(checked) => settings.change('alert_sla_enabled', flag(checked))}
+        />
+        <Switch
+          label="Аномалии на объекте"
+          description="Резкий рост обращений к прошлому периоду"
+          checked={isOn(v.alert_anomaly_enabled)}
+          disabled={off}
+          onCheckedChange={(checked) => settings.change('alert_anomaly_enabled', flag(checked))}
+        />
+      </RuleSection>
+      <RuleSection id="alerts-whom" title="Кому отправлять" off={!master}>
+        {roles.map((role) => (
           <Switch
-            label="Нарушение SLA"
-            description="Заявка близка к сроку или просрочена"
-            checked={sla}
-            disabled={off}
-            onCheckedChange={(checked) => settings.change('alert_sla_enabled', checked ? 'true' : 'false')}
-          />
-          <Switch
-            label="Аномалии на объекте"
-            description="Резкий рост обращений к прошлому периоду"
-            checked={isOn(v.alert_anomaly_enabled)}
-            disabled={off}
-            onCheckedChange={(checked) =>
-              settings.change('alert_anomaly_enabled', checked ? 'true' : 'false')
+            key={role.slug}
+            label={
+              <>
+                <VisuallyHidden>Оповещения для роли: </VisuallyHidden>
+                {role.name}
+              </>
             }
-          />
-        </div>
-      </section>
-      <section className={styles.section} data-off={!master || undefined} aria-labelledby="alerts-whom">
-        <h2 id="alerts-whom" className={styles.subheading}>
-          Кому отправлять
-        </h2>
-        <div className={`${styles.stack} ${styles.dimmable}`}>
-          {roles.map((role) => (
-            <Switch
-              key={role.slug}
-              label={
-                <>
-                  <VisuallyHidden>Оповещения для роли: </VisuallyHidden>
-                  {role.name}
-                </>
-              }
-              checked={chosen.includes(role.slug)}
-              disabled={off}
-              onCheckedChange={(checked) => toggleRole(role.slug, checked)}
-            />
-          ))}
-          <p className={styles.muted}>
-            {chosen.length > 0
-              ? 'Уведомление получат сотрудники выбранных ролей.'
-              : 'Роли не выбраны — оповещения получают все, кто назначает заявки.'}
-          </p>
-        </div>
-      </section>
-      <section className={styles.section} data-off={!master || undefined} aria-labelledby="alerts-params">
-        <h2 id="alerts-params" className={styles.subheading}>
-          Параметры оповещений
-        </h2>
-        <div className={`${styles.stack} ${styles.dimmable}`}>
-          <Select
-            label="Предупреждать заранее"
-            hint="До срока SLA"
-            className={styles.select}
-            value={String(warnMinutes(v.alert_warn_minutes))}
-            disabled={off || !sla}
-            options={warnMinuteChoices.map((m) => ({ value: String(m), label: warnLabel(m) }))}
-            onValueChange={(value) => settings.change('alert_warn_minutes', value)}
-          />
-          <Select
-            label="Чувствительность аномалий"
-            hint="Выше — раньше и чаще"
-            className={styles.select}
-            value={sensitivity(v.alert_sensitivity)}
+            checked={chosen.includes(role.slug)}
             disabled={off}
-            options={sensitivityChoices}
-            onValueChange={(value) => settings.change('alert_sensitivity', value)}
+            onCheckedChange={(checked) => toggleRole(role.slug, checked)}
           />
-        </div>
-      </section>
+        ))}
+        <p className={styles.muted}>
+          {chosen.length > 0
+            ? 'Уведомление получат сотрудники выбранных ролей.'
+            : 'Роли не выбраны — оповещения получают все, кто назначает заявки.'}
+        </p>
+      </RuleSection>
+      <RuleSection id="alerts-params" title="Параметры оповещений" off={!master}>
+        <Select
+          label="Предупреждать заранее"
+          hint="До срока SLA"
+          className={styles.select}
+          value={String(warnMinutes(v.alert_warn_minutes))}
+          disabled={off || !sla}
+          options={warnMinuteChoices.map((m) => ({ value: String(m), label: warnLabel(m) }))}
+          onValueChange={(value) => settings.change('alert_warn_minutes', value)}
+        />
+        <Select
+          label="Чувствительность аномалий"
+          hint="Выше — раньше и чаще"
+          className={styles.select}
+          value={sensitivity(v.alert_sensitivity)}
+          disabled={off}
+          options={sensitivityChoices}
+          onValueChange={(value) => settings.change('alert_sensitivity', value)}
+        />
+      </RuleSection>
     </div>
   );
 }
+
+/** A group of rules, dimmed while alerts are off. */
+function RuleSection({
+  id,
+  title,
+  off,
+  children,
+}: {
+  id: string;
+  title: string;
+  off: boolean;
+  children: ReactNode;
+}) {
+  return (
+    <section className={styles.section} data-off={off || undefined} aria-labelledby={id}>
+      <h2 id={id} className={styles.subheading}>
+        {title}
+      </h2>
+      <div className={`${styles.stack} ${styles.dimmable}`}>{children}</div>
+    </section>
+  );
+}
+
+const flag = (on: boolean) => (on ? 'true' : 'false');

@@ -1,8 +1,9 @@
 // "Типы уведомлений": which notifications the person receives.
 import { usersApi } from '../../../../core/api';
-import { Button, InlineError, Spinner, Switch } from '../../../../core/ui';
+import { Switch } from '../../../../core/ui';
 import { useSavedSettings } from '../shared/useSavedSettings';
 import { SaveNoticeLine } from '../shared/SaveNoticeLine';
+import { SettingsLoadFailed, SettingsLoading } from '../shared/SettingsLoadState';
 import { preferenceRows, readPreferences, type Preferences } from './preferenceTypes';
 import styles from '../settings.module.css';
 
@@ -13,21 +14,11 @@ export function NotificationTypes() {
     savedText: () => 'Настройка сохранена',
   });
 
-  if (settings.loading)
-    return (
-      <p className={styles.muted} role="status">
-        <Spinner size="s" label={null} /> Загрузка настроек уведомлений…
-      </p>
-    );
+  if (settings.loading) return <SettingsLoading text="Загрузка настроек уведомлений…" />;
   if (settings.loadFailed || !settings.values)
     return (
       <div className={styles.stack}>
-        <InlineError message="Не удалось загрузить настройки уведомлений." />
-        <div>
-          <Button size="s" variant="secondary" onClick={settings.reload}>
-            Повторить загрузку
-          </Button>
-        </div>
+        <SettingsLoadFailed text="Не удалось загрузить настройки уведомлений." onRetry={settings.reload} />
       </div>
     );
   const values = settings.values;

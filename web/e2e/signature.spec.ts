@@ -52,7 +52,7 @@ test.describe('my signature', () => {
     await expect(surface(page).locator('path')).toHaveCount(2);
 
     await save.click();
-    await expect(page.getByText('Подпись сохранена')).toBeVisible();
+    await expect(page.getByText('Подпись сохранена', { exact: true })).toBeVisible();
     await expect(dialog(page).getByRole('img', { name: 'Сохраненная подпись' })).toBeVisible();
     await page.keyboard.press('Escape');
 
@@ -70,7 +70,7 @@ test.describe('my signature', () => {
     await dialog(page).getByRole('button', { name: 'Удалить подпись' }).click();
     const confirm = page.getByRole('alertdialog', { name: 'Удалить подпись?' });
     await confirm.getByRole('button', { name: 'Удалить' }).click();
-    await expect(page.getByText('Подпись удалена')).toBeVisible();
+    await expect(page.getByText('Подпись удалена', { exact: true })).toBeVisible();
     await page.keyboard.press('Escape');
     await page.reload();
     await expect(row(page)).toContainText('Добавить');

@@ -37,7 +37,7 @@ import { objectsApi } from '../objects';
 import { MaintenanceRecordView, type RecordAddress } from '../works';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { maintenanceErrorText } from '../shared/maintenanceErrorText';
-import { monthShortNames } from '../shared/maintenanceKinds';
+import { monthShortNames } from '../../../core/dates';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import type { MaintenanceRecord } from '../shared/planRecords';
 import type { LiftRecord, ObjectRecord } from '../shared/registry';

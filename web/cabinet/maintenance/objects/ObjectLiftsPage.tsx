@@ -35,6 +35,7 @@ import {
   liftPrimaryNumber,
   liftTitle,
   searchLifts,
+  withSavedLifts,
 } from '../shared/liftValues';
 import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { liftWords, stopWords } from '../shared/words';
@@ -339,7 +340,7 @@ export default function ObjectLiftsPage() {
           onClose={() => setDialog(null)}
           onSaved={(saved, created) => {
             setDialog(null);
-            setLifts((all) => (created ? [...all, saved] : all.map((l) => (l.id === saved.id ? saved : l))));
+            setLifts((all) => withSavedLifts(all, [saved]));
             notify(created ? 'Лифт добавлен.' : 'Лифт сохранен.', 'success');
           }}
         />
@@ -350,7 +351,7 @@ export default function ObjectLiftsPage() {
           onClose={() => setDialog(null)}
           onAdded={(added) => {
             setDialog(null);
-            setLifts((all) => [...all, ...added]);
+            setLifts((all) => withSavedLifts(all, added));
             notify(`Добавлено лифтов: ${added.length}.`, 'success');
           }}
         />

@@ -7,6 +7,7 @@ import {
   objectStatusCounts,
   parseLiftKind,
   searchLifts,
+  withSavedLifts,
 } from './liftValues';
 import type { LiftRecord } from './registry';
 
@@ -102,5 +103,24 @@ describe('lift derived values', () => {
     ],
   ])('object status counts of %o', (object, counts) => {
     expect(objectStatusCounts(object)).toEqual(counts);
+  });
+
+  it.each([
+    ['new lifts are appended', ['a'], ['b', 'c'], ['a', 'b', 'c']],
+    [
+      'a lift a live reload already brought is replaced, not repeated',
+      ['a', 'b'],
+      ['b', 'c'],
+      ['a', 'b', 'c'],
+    ],
+    ['nothing saved leaves the list', ['a', 'b'], [], ['a', 'b']],
+  ])('saved lifts: %s', (_case, before, saved, after) => {
+    const list = before.map((id) => lift({ id, location: 'old' }));
+    const result = withSavedLifts(
+      list,
+      saved.map((id) => lift({ id, location: 'new' })),
+    );
+    expect(result.map((l) => l.id)).toEqual(after);
+    for (const id of saved) expect(result.find((l) => l.id === id)?.location).toBe('new');
   });
 });

@@ -64,6 +64,20 @@ export function searchLifts<T extends LiftRecord>(lifts: readonly T[], query: st
   return needle ? lifts.filter((lift) => liftSearchText(lift).includes(needle)) : [...lifts];
 }
 
+/**
+ * The list with saved lifts put in: a lift already there (a live reload may bring it before the save's
+ * answer) is replaced in place, the others are appended, so no lift shows twice.
+ */
+export function withSavedLifts<T extends LiftRecord>(lifts: readonly T[], saved: readonly T[]): T[] {
+  const byId = new Map(saved.map((lift) => [String(lift.id), lift]));
+  const next = lifts.map((lift) => {
+    const fresh = byId.get(String(lift.id));
+    if (fresh) byId.delete(String(lift.id));
+    return fresh ?? lift;
+  });
+  return [...next, ...byId.values()];
+}
+
 export interface ObjectStatusCounts {
   total: number;
   working: number;

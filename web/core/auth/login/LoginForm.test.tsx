@@ -569,6 +569,8 @@ describe('connecting a company after a sign-in without one', () => {
     await user.clear(screen.getByLabelText('ИНН организации или ИП'));
     await user.type(screen.getByLabelText('ИНН организации или ИП'), '7714000017');
     await screen.findByText('Не удалось найти реквизиты. Данные можно заполнить вручную.');
+    // The refusal moves focus to the INN field; typing the name before that lands would lose it.
+    await waitFor(() => expect(screen.getByLabelText('ИНН организации или ИП')).toHaveFocus());
     await user.type(screen.getByLabelText('Имя и фамилия'), 'Павел Сорокин');
     await user.click(screen.getByRole('button', { name: 'Создать компанию' }));
     await waitFor(() => expect(replace).toHaveBeenCalledWith('/cabinet/'));

@@ -7,7 +7,7 @@ import { inspectionErrorText, inspectionResult } from '../shared/inspectionRecor
 import { inspectionsApi, type InspectionOutcome } from '../shared/inspectionsApi';
 import { OutcomeFields, type OutcomeValue } from './OutcomeFields';
 import { usePhotoUploads } from './usePhotoUploads';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 export type CompleteTarget =
   | { kind: 'record'; key: string; id: string }

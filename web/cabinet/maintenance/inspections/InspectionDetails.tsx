@@ -10,7 +10,7 @@ import { InspectionCompleteDialog } from './InspectionCompleteDialog';
 import { useInspectionRights } from './inspectionRights';
 import { RemedyDialog } from './RemedyDialog';
 import { VoidDialog } from './VoidDialog';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 type Open = 'complete' | 'void' | 'remedy' | null;
 

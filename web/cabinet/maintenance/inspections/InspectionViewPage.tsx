@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { useBreadcrumbs, usePageRouter, usePageTitle, useTabLocation } from '../../../core/cabinet';
 import { Button, EmptyState } from '../../../core/ui';
 import { InspectionDetails } from './InspectionDetails';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 export const inspectionListPath = '/cabinet/work/inspections/';
 

@@ -51,7 +51,7 @@ import { useInspectionRights } from './inspectionRights';
 import { RemedyDialog } from './RemedyDialog';
 import { liftOptionLabel, UnscheduledDialog } from './UnscheduledDialog';
 import { VoidDialog } from './VoidDialog';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 const workPath = '/cabinet/work/inspections/';
 const journalPath = '/cabinet/journals/inspections/';

@@ -2,7 +2,7 @@
 import { Checkbox } from '../../../core/ui';
 import { noRemarks } from '../shared/inspectionRecords';
 import type { PhotoUploads } from './usePhotoUploads';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 export interface OutcomeValue {
   text: string;

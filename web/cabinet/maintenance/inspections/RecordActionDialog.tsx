@@ -2,7 +2,7 @@
 import type { ReactNode } from 'react';
 import { Button, Dialog, InlineError, useDialogAction } from '../../../core/ui';
 import { inspectionErrorText } from '../shared/inspectionRecords';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 export interface RecordActionDialogProps {
   title: string;

@@ -2,7 +2,7 @@
 import { useState } from 'react';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import { RecordActionDialog } from './RecordActionDialog';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 export function RemedyDialog({ id, onClose, onChanged }: { id: string; onClose(): void; onChanged(): void }) {
   const [note, setNote] = useState('');

@@ -8,7 +8,7 @@ import { inspectionsApi } from '../shared/inspectionsApi';
 import type { LiftRecord } from '../shared/registry';
 import { OutcomeFields, type OutcomeValue } from './OutcomeFields';
 import { usePhotoUploads } from './usePhotoUploads';
-import styles from './inspections.module.css';
+import styles from '../shared/journalList.module.css';
 
 export function liftOptionLabel(lift: LiftRecord): string {
   return `${lift.location || lift.modelName || 'Лифт'} (№${lift.registrationNumber ?? '—'})`;

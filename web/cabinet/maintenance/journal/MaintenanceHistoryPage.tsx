@@ -39,7 +39,7 @@ import {
   type HistoryRange,
 } from './historyRows';
 import { deleteWithUndo, usePendingDeletion } from './recordDeletion';
-import styles from './journal.module.css';
+import styles from './styles';
 
 const allLifts = '__all__';
 const ranges: { value: HistoryRange; label: string }[] = [

@@ -66,7 +66,7 @@ import {
 import { NewRecordDialog } from './NewRecordDialog';
 import { deleteWithUndo, usePendingDeletion } from './recordDeletion';
 import { StartBlock } from './StartBlock';
-import styles from './journal.module.css';
+import styles from './styles';
 
 export const workListPath = '/cabinet/work/maintenance/';
 export const journalPath = '/cabinet/maintenance/journal/';

@@ -6,7 +6,7 @@ import { countLabel, pluralForm } from '../../../core/ui/plural';
 import { houseWords, liftWords } from '../shared/words';
 import { useLoad } from '../shared/useLoad';
 import { journalApi } from './journalApi';
-import styles from './journal.module.css';
+import styles from './styles';
 
 const setupPath = '/cabinet/work/setup/';
 

@@ -36,7 +36,18 @@ void serveFile(WebKitURISchemeRequest* request, gpointer) {
     g_object_unref(stream);
 }
 
+// With VELMO_TRACE_STARTUP set, the steps of the start as "step <monotonic microseconds> <step>",
+// like the program's own trace.
+void step(const char* what) {
+    static const bool traced = g_getenv("VELMO_TRACE_STARTUP") != nullptr;
+    if (!traced) return;
+    std::printf("step %lld %s\n", static_cast<long long>(g_get_monotonic_time()), what);
+    std::fflush(stdout);
+}
+
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    static constexpr const char* kSteps[] = {"load-started", "load-redirected", "load-committed", "load-finished"};
+    step(kSteps[event]);
     if (event != WEBKIT_LOAD_FINISHED) return;
     std::printf("load %lld %s\n", static_cast<long long>(g_get_monotonic_time()), webkit_web_view_get_uri(view));
     std::fflush(stdout);
@@ -49,8 +60,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <export folder> <app URL> [start script]\n", argv[0]);
         return 2;
     }
+    step("main");
     root = argv[1];
     gtk_init(&argc, &argv);
+    step("display-open");
     WebKitWebContext* context = webkit_web_context_get_default();
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
@@ -58,6 +71,7 @@ int main(int argc, char** argv) {
     webkit_web_context_register_uri_scheme(context, "app", serveFile, nullptr, nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+    step("context-created");
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     if (argc == 4) {
         WebKitUserScript* script =
@@ -68,11 +82,14 @@ int main(int argc, char** argv) {
     }
     GtkWidget* view = GTK_WIDGET(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    step("web-view-created");
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[2]);
+    step("load-requested");
     gtk_widget_show_all(window);
+    step("window-shown");
     gtk_main();
     return 0;
 }

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "desktop"))
-from xharness import SIGNED_IN, Collector, Program, Xvfb  # noqa: E402
+from xharness import SIGNED_IN, Program, Xvfb  # noqa: E402
 
 LOGIN = "app://localhost/login/"
 CABINET = "app://localhost/cabinet/"
@@ -83,12 +83,26 @@ def footprint(pid):
     return kinds
 
 
-def run_shell(binary, xvfb, collector, page, extra_env):
-    program = Program(binary, xvfb, collector, extra_env=extra_env)
+def wait_traced_load(program, page, deadline):
+    """When the program's main view finished loading the page, from its start-up trace: the same
+    moment the bare window reports, with no test agent in the page to report it (its beacons delay
+    the load event by hundreds of milliseconds on a busy machine)."""
+    while time.monotonic() < deadline:
+        for line in program.output().splitlines():
+            part = line.split(" ", 4)
+            if len(part) == 5 and part[0] == "velmo-startup" and part[2:4] == ["load", "finished"] \
+                    and part[4].startswith(page):
+                return int(part[1]) / 1e6
+        if not program.running():
+            raise RuntimeError("the program ended before %s loaded:\n%s" % (page, program.output()))
+        time.sleep(0.05)
+    raise RuntimeError("the program did not load %s within 60 s" % page)
+
+
+def run_shell(binary, xvfb, page, extra_env):
+    program = Program(binary, xvfb, None, extra_env=dict(extra_env, VELMO_TRACE_STARTUP="1"))
     try:
-        load = collector.wait_event(lambda e: e["kind"] == "load" and e["href"].startswith(page), 60,
-                                    program.started, "the load of " + page)
-        took = load["at"] - program.started
+        took = wait_traced_load(program, page, program.started + 60) - program.started
         time.sleep(SETTLE)
         return took, footprint(program.proc.pid)
     finally:
@@ -141,15 +155,11 @@ def main():
     runs = {name: ([], []) for name, *_ in PAGES}
     via_cabinet = []
     with Xvfb() as xvfb:
-        collector = Collector()
-        try:
-            for _ in range(STARTS):  # interleaved, so both see the same machine load
-                for name, page, env, script in PAGES:
-                    runs[name][0].append(run_shell(program, xvfb, collector, page, env))
-                    runs[name][1].append(run_bare(bare, export, xvfb, page, page, script))
-                via_cabinet.append(run_bare(bare, export, xvfb, CABINET, LOGIN)[0])
-        finally:
-            collector.close()
+        for _ in range(STARTS):  # interleaved, so both see the same machine load
+            for name, page, env, script in PAGES:
+                runs[name][0].append(run_shell(program, xvfb, page, env))
+                runs[name][1].append(run_bare(bare, export, xvfb, page, page, script))
+            via_cabinet.append(run_bare(bare, export, xvfb, CABINET, LOGIN)[0])
 
     def median(runs, key):
         return statistics.median(key(r) for r in runs)

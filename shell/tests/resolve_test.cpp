@@ -62,8 +62,32 @@ TEST(ResolveAsset, Examples) {
         auto resolved = velmo::resolveAsset(exportFixture().table(), c.url);
         ASSERT_NE(resolved.entry, nullptr) << c.url;
         EXPECT_EQ(resolved.entry->key, c.key) << c.url;
-        EXPECT_EQ(resolved.path, c.path) << c.url;
+        EXPECT_EQ(resolved.path(), c.path) << c.url;
     }
+}
+
+// Keys longer than the lookup's stack buffer are still found, and a path that only decodes to its
+// first "/" loses that one too.
+TEST(ResolveAsset, LongAndEscapedPaths) {
+    const std::string deep(300, 'd');
+    const FixtureTable fixture({
+        {"/index.html", "<!doctype html>root"},
+        {"/" + deep + "/index.html", "<!doctype html>deep"},
+        {"/x.html", "<!doctype html>x"},
+    });
+    auto found = velmo::resolveAsset(fixture.table(), "app://localhost/" + deep + "/");
+    ASSERT_NE(found.entry, nullptr);
+    EXPECT_EQ(found.entry->key, "/" + deep + "/index.html");
+    EXPECT_EQ(found.path(), deep);
+
+    auto missing = velmo::resolveAsset(fixture.table(), "app://localhost/" + deep + "x");
+    ASSERT_NE(missing.entry, nullptr);
+    EXPECT_EQ(missing.entry->key, "/index.html");
+
+    auto escaped = velmo::resolveAsset(fixture.table(), "app://localhost/%2Fx");
+    ASSERT_NE(escaped.entry, nullptr);
+    EXPECT_EQ(escaped.entry->key, "/index.html");  // "//x" has no file
+    EXPECT_EQ(escaped.path(), "/x");
 }
 
 TEST(ResolveAsset, PercentDecodingReplacesInvalidUtf8) {

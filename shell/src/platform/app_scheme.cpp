@@ -10,6 +10,7 @@
 #include "core/url/url.h"
 #include "platform/asset_input_stream.h"
 #include "platform/shell.h"
+#include "platform/startup_trace.h"
 
 namespace velmo::platform {
 namespace {
@@ -52,8 +53,9 @@ void finish(WebKitURISchemeRequest* request, AppStreamResponse answer, const std
 // body is decoded as the web view reads it, so a hop to the runtime and back would only add latency.
 void onAppRequest(WebKitURISchemeRequest* request, gpointer data) {
     const AssetTable* table = static_cast<Shell*>(data)->context().assets;
-    finish(request, openAppRequest(*table, webkit_uri_scheme_request_get_uri(request)),
-           requesterOrigin(request));
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    traceStartup("app request", uri);
+    finish(request, openAppRequest(*table, uri), requesterOrigin(request));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/notifications.h"
 #include "platform/print.h"
 #include "platform/process.h"
+#include "platform/startup_trace.h"
 #include "platform/updater.h"
 #include "platform/windows.h"
 
@@ -56,6 +57,7 @@ Shell::Shell(ShellBuilder builder, AppContext context)
     : builder_(std::move(builder)), context_(std::move(context)), bridge_(std::make_unique<Bridge>(*this)) {
     // The application's own start-up would end the process with status 1 when there is no display;
     // checked here, it is a start-up failure like any other.
+    traceStartup("toolkit start");
     if (!gtk_init_check(nullptr, nullptr)) {
         const char* display = gdk_get_display_arg_name();
         if (!display) display = g_getenv("DISPLAY");  // only to name it in the message
@@ -65,6 +67,7 @@ Shell::Shell(ShellBuilder builder, AppContext context)
     // Several copies may run at once (tests, a second user session); windows are per process.
     app_ = gtk_application_new(context_.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE);
     if (!app_) throw std::runtime_error("the application object could not be created");
+    traceStartup("display open");
     g_signal_connect(app_, "startup", G_CALLBACK(&Shell::onStartup), this);
     g_signal_connect(app_, "activate", G_CALLBACK(&Shell::onActivate), this);
 }
@@ -77,6 +80,7 @@ Shell::~Shell() {
 }
 
 void Shell::onStartup(GApplication*, Shell* self) {
+    traceStartup("application startup");
     const AppConfig& config = self->context_.config;
     // The web view's storage (local storage, IndexedDB, caches) is kept per application identity.
     gchar* dataDir = g_build_filename(g_get_user_data_dir(), config.identifier.c_str(), nullptr);
@@ -87,7 +91,11 @@ void Shell::onStartup(GApplication*, Shell* self) {
     g_free(cacheDir);
     self->webContext_ = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
+    if (startupTraced())
+        g_signal_connect(self->webContext_, "initialize-web-process-extensions",
+                         G_CALLBACK(+[](WebKitWebContext*) { traceStartup("web process starting"); }), nullptr);
 
+    traceStartup("web context created");
     registerAppScheme(*self);
     attachDownloadPolicy(*self);
 
@@ -104,13 +112,16 @@ void Shell::onStartup(GApplication*, Shell* self) {
     self->addPageScript(kPrintReplacementScript);
     installDownloadScripts(*self);
     installBuildHooks(*self);
+    traceStartup("page scripts added");
 
     installMenuBar(*self);
+    traceStartup("application started");
 }
 
 void Shell::onActivate(GApplication* app, Shell* self) {
     if (self->activated_) return;
     self->activated_ = true;
+    traceStartup("activate");
     try {
         if (!self->builder_.setup) throw std::runtime_error("no setup handler");
         self->builder_.setup(*self);
@@ -121,6 +132,7 @@ void Shell::onActivate(GApplication* app, Shell* self) {
 }
 
 int Shell::runEventLoop() {
+    traceStartup("event loop");
     int status = g_application_run(G_APPLICATION(app_), 0, nullptr);
     mainLoopEnded();
     if (setupError_) throw std::runtime_error(*setupError_);
@@ -183,6 +195,7 @@ int run() {
     startedExecutable();
     startedArguments();
 
+    traceStartup("main");
     // 1. The builder starts with the toolkit's defaults.
     ShellBuilder builder;
     // 2. Native facilities, in this order: the notification centre, the updater, process control.
@@ -206,6 +219,7 @@ int run() {
         return kStartupFailureStatus;
     }
 
+    traceStartup("context built");
     // 5-7. The application is built (menu bar at start-up), the setup handler runs, the event loop runs.
     try {
         Shell shell(std::move(builder), std::move(context));

@@ -11,6 +11,7 @@
 #include "core/runtime/worker_pool.h"
 #include "core/url/url.h"
 #include "platform/main_thread.h"
+#include "platform/startup_trace.h"
 #include "platform/shell.h"
 
 namespace velmo::platform {
@@ -118,6 +119,11 @@ GtkWidget* onMainCreate(WebKitWebView* opener, WebKitNavigationAction*, Shell* s
     }
 }
 
+void traceMainLoad(WebKitWebView* view, WebKitLoadEvent event) {
+    static constexpr const char* kSteps[] = {"load started", "load redirected", "load committed", "load finished"};
+    traceStartup(kSteps[event], webkit_web_view_get_uri(view));
+}
+
 }  // namespace
 
 WebKitWebView* webViewOf(GtkWindow* window) {
@@ -130,7 +136,9 @@ void openMainWindow(Shell& shell) {
     const WindowConfig& entry = config.windows.front();
 
     WebKitWebView* view = shell.createWebView(entry.label);
+    traceStartup("main web view created");
     GtkWindow* window = newShellWindow(shell, entry.label, entry.title, view);
+    traceStartup("main window created");
     gtk_window_set_default_size(window, entry.width, entry.height);
     if (entry.minWidth > 0 && entry.minHeight > 0) {
         GdkGeometry hints{};
@@ -151,8 +159,11 @@ void openMainWindow(Shell& shell) {
 
     std::string url =
         config.developmentUrl ? *config.developmentUrl + entry.url : std::string(kAppOrigin) + entry.url;
+    if (startupTraced()) g_signal_connect(view, "load-changed", G_CALLBACK(traceMainLoad), nullptr);
     webkit_web_view_load_uri(view, url.c_str());
+    traceStartup("main window load requested", url);
     if (entry.visible) gtk_widget_show_all(GTK_WIDGET(window));
+    traceStartup("main window shown");
 }
 
 }  // namespace velmo::platform

@@ -18,7 +18,7 @@ AppStreamResponse openAppRequest(const AssetTable& table, std::string_view url) 
     if (!resolved.entry) {
         response.status = 500;
         response.contentType = "text/plain";
-        response.body = "asset not found: " + resolved.path;
+        response.body = "asset not found: " + std::string(resolved.path());
         return response;
     }
     auto stream = std::make_unique<AssetStream>(*resolved.entry);
@@ -29,7 +29,7 @@ AppStreamResponse openAppRequest(const AssetTable& table, std::string_view url) 
         response.body = decodeFailure(resolved.entry->key, error);
         return response;
     }
-    response.contentType = std::string(contentTypeFor(resolved.path, stream->head()));
+    response.contentType = std::string(contentTypeFor(resolved.path(), stream->head()));
     response.stream = std::move(stream);
     return response;
 }

@@ -3,10 +3,66 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace velmo {
+namespace {
+
+// The decoder's own memory for one small file, reused by the next: its tables and window take tens of
+// KiB per file, which would otherwise be asked of malloc in a dozen pieces on every request. Only
+// while one call decodes a file whole, so one per thread suffices; what does not fit goes to malloc.
+class DecoderScratch {
+  public:
+    static constexpr std::size_t kSize = 192 * 1024;  // the largest file decoded whole needs ~140 KiB
+
+    void* allocate(std::size_t size) {
+        if (!memory_) memory_ = std::make_unique_for_overwrite<std::byte[]>(kSize);
+        std::size_t aligned = (size + kAlign - 1) & ~(kAlign - 1);
+        if (aligned <= kSize - used_) {
+            void* out = memory_.get() + used_;
+            used_ += aligned;
+            return out;
+        }
+        return std::malloc(size);
+    }
+    void release(void* pointer) {
+        auto* p = static_cast<std::byte*>(pointer);
+        if (memory_ && p >= memory_.get() && p < memory_.get() + kSize) return;
+        std::free(pointer);
+    }
+    void reset() noexcept { used_ = 0; }
+
+  private:
+    static constexpr std::size_t kAlign = 64;
+    std::unique_ptr<std::byte[]> memory_;
+    std::size_t used_ = 0;
+};
+
+thread_local DecoderScratch scratch;
+
+void* scratchAllocate(void* owner, std::size_t size) { return static_cast<DecoderScratch*>(owner)->allocate(size); }
+void scratchRelease(void* owner, void* pointer) {
+    if (pointer) static_cast<DecoderScratch*>(owner)->release(pointer);
+}
+
+// Decodes a whole stream of known size in one call, on the thread's scratch memory.
+bool decodeWhole(const AssetEntry& entry, std::uint8_t* out) {
+    DecoderScratch& memory = scratch;
+    memory.reset();
+    BrotliDecoderState* state = BrotliDecoderCreateInstance(scratchAllocate, scratchRelease, &memory);
+    if (!state) return false;
+    std::size_t availableIn = entry.compressedSize, availableOut = entry.size;
+    const std::uint8_t* nextIn = entry.data;
+    BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(state, &availableIn, &nextIn, &availableOut, &out, nullptr);
+    BrotliDecoderDestroyInstance(state);
+    memory.reset();
+    return result == BROTLI_DECODER_RESULT_SUCCESS && availableIn == 0 && availableOut == 0;
+}
+
+}  // namespace
 
 AssetStream::AssetStream(const AssetEntry& entry)
     : entry_(entry), nextIn_(entry.data), availableIn_(entry.compressedSize) {}
@@ -29,13 +85,9 @@ bool AssetStream::start(std::string& error) {
 }
 
 bool AssetStream::startWhole(std::string& error) {
-    // The one-shot decoder keeps its state on the stack: no allocation beyond the file's own buffer.
     buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(entry_.size, 1));
-    std::size_t size = entry_.size;
-    if (BrotliDecoderDecompress(entry_.compressedSize, entry_.data, &size, buffer_.get()) ==
-            BROTLI_DECODER_RESULT_SUCCESS &&
-        size == entry_.size) {
-        buffered_ = size;
+    if (decodeWhole(entry_, buffer_.get())) {
+        buffered_ = entry_.size;
         finished_ = true;
         return true;
     }

@@ -88,31 +88,75 @@ std::string percentDecodeUtf8Lossy(std::string_view text) {
     return out;
 }
 
-std::string appRequestPath(std::string_view url) {
+namespace {
+
+// The request path of an app URL before percent-decoding.
+std::string_view rawRequestPath(std::string_view url) {
     // One pass; find_first_of would scan the two-character set once per character.
     if (auto cut = std::find_if(url.begin(), url.end(), [](char c) { return c == '?' || c == '#'; });
         cut != url.end())
         url = url.substr(0, static_cast<std::size_t>(cut - url.begin()));
     if (url.starts_with(kAppOrigin)) url.remove_prefix(kAppOrigin.size());
     if (url.ends_with('/')) url.remove_suffix(1);
-    return percentDecodeUtf8Lossy(url);
+    return url;
 }
+
+bool needsDecoding(std::string_view path) {
+    return std::any_of(path.begin(), path.end(),
+                       [](char c) { return c == '%' || static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// "/" + path + a suffix, in a stack buffer when it fits (every key of the export does), so a lookup
+// allocates nothing.
+class KeyBuilder {
+  public:
+    explicit KeyBuilder(std::string_view path) : pathSize_(path.size()) {
+        if (1 + path.size() + kLongestSuffix > sizeof stack_) {
+            heap_.resize(1 + path.size() + kLongestSuffix);
+            key_ = heap_.data();
+        }
+        key_[0] = '/';
+        std::copy(path.begin(), path.end(), key_ + 1);
+    }
+    KeyBuilder(const KeyBuilder&) = delete;
+    KeyBuilder& operator=(const KeyBuilder&) = delete;
+
+    std::string_view with(std::string_view suffix) {
+        std::copy(suffix.begin(), suffix.end(), key_ + 1 + pathSize_);
+        return {key_, 1 + pathSize_ + suffix.size()};
+    }
+
+    static constexpr std::size_t kLongestSuffix = 11;  // "/index.html"
+
+  private:
+    char stack_[256];
+    char* key_ = stack_;
+    std::size_t pathSize_;
+    std::string heap_;
+};
+
+}  // namespace
+
+std::string appRequestPath(std::string_view url) { return percentDecodeUtf8Lossy(rawRequestPath(url)); }
 
 ResolvedAsset resolveAsset(const AssetTable& table, std::string_view url) {
     ResolvedAsset out;
-    std::string path = appRequestPath(url);
-    if (path.empty())
-        path = "index.html";
-    else if (path.front() == '/')
-        path.erase(0, 1);
-    std::string key;
-    key.reserve(path.size() + 12);
+    std::string_view raw = rawRequestPath(url);
+    if (needsDecoding(raw)) {
+        std::string path = percentDecodeUtf8Lossy(raw);
+        if (path.front() == '/') path.erase(0, 1);
+        out.setDecoded(std::move(path));
+    } else if (raw.empty()) {
+        out.setPlain("index.html");
+    } else {
+        if (raw.front() == '/') raw.remove_prefix(1);
+        out.setPlain(raw);
+    }
+    KeyBuilder key(out.path());
     for (std::string_view suffix : {"", ".html", "/index.html"}) {
-        key.assign("/").append(path).append(suffix);
-        if ((out.entry = table.find(key))) break;
+        if ((out.entry = table.find(key.with(suffix)))) break;
     }
     if (!out.entry) out.entry = table.find("/index.html");
-    out.path = std::move(path);
     return out;
 }
 

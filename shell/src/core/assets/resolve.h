@@ -7,10 +7,27 @@
 
 namespace velmo {
 
-// What a request URL of the app origin resolves to.
+// What a request URL of the app origin resolves to. Its path may point into the URL, which must
+// outlive it: nearly every request path is plain ASCII, and then nothing is copied.
 struct ResolvedAsset {
     const AssetEntry* entry = nullptr;  // null only when the table lacks even the root page
-    std::string path;                   // the decoded path without its first "/", for the content type
+
+    // The decoded path without its first "/", for the content type.
+    std::string_view path() const noexcept { return decoded_ ? std::string_view(decodedPath_) : plainPath_; }
+
+    void setPlain(std::string_view path) noexcept {
+        plainPath_ = path;
+        decoded_ = false;
+    }
+    void setDecoded(std::string path) {
+        decodedPath_ = std::move(path);
+        decoded_ = true;
+    }
+
+  private:
+    std::string_view plainPath_;
+    std::string decodedPath_;
+    bool decoded_ = false;
 };
 
 // The request path of an app URL: cut at "?" or "#", the origin removed, one trailing "/" removed,

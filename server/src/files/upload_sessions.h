@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/file_store.h"
+#include "files/session_writers.h"
 #include "store/database.h"
 
 namespace velmo::files {
@@ -50,8 +51,10 @@ struct Completion {
     std::vector<std::int64_t> missing;
 };
 
-// Uploads in parts: sessions in the database, each part a file under <root>/<session id>/<n>, joined
-// into a stored file on completion. A session expires `ttl_seconds` after its last part.
+// Uploads in parts: sessions in the database; the parts of a session are written at their place in one
+// file, <root>/<session id>.upload, made as large as the upload at the start, which becomes the stored
+// file on completion by a rename. A part counts as stored once it is on disk. A session expires
+// `ttl_seconds` after its last part.
 class UploadSessions {
   public:
     UploadSessions(std::filesystem::path root, store::Database& db, FileStore& files,
@@ -69,7 +72,8 @@ class UploadSessions {
     // session stopped taking parts meanwhile.
     bool put_part(const UploadSession& session, std::int64_t number, std::string_view data);
 
-    // Joins the parts; nothing when another completion of the session is running.
+    // Stores the session's file once every part is in it; nothing when another completion of the
+    // session is running.
     std::optional<Completion> complete(const UploadSession& session);
 
     void remove(const UploadSession& session);
@@ -78,12 +82,15 @@ class UploadSessions {
     void prune();
 
   private:
-    std::filesystem::path folder(const std::string& id) const;
+    std::filesystem::path file_of(const std::string& id) const;
+    // Removes the session's file once no part is being written into it.
+    void remove_file(const std::string& id);
 
     std::filesystem::path root_;
     store::Database& db_;
     FileStore& files_;
     std::int64_t ttl_;
+    SessionWriters writers_;
 };
 
 }  // namespace velmo::files

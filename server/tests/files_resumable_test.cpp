@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/crypto.h"
@@ -344,6 +345,38 @@ TEST(ResumableExpiry, AnAbandonedSessionExpiresAndAStoppedServerResumesALiveOne)
     EXPECT_EQ(up.state(live).json()["parts"].size(), 1u);
     ASSERT_EQ(up.part(live, "2", content.substr(kMinPart)).status, 200);
     const auto done = up.complete(live);
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_TRUE(client.get(done.json()["url"], up.token).body == content);
+}
+
+TEST(ResumableRestart, PartsThatDidNotReachTheDiskBeforeARestartAreAskedForAgain) {
+    TempDir data;
+    const std::string content = pattern(3 * kMinPart, 11);
+    std::string id;
+    {
+        ServerProcess server({}, data.path());
+        HttpClient client(server.port());
+        Uploader up{client, sign_in(client, "mechanic2@demo.velmo.test").access};
+        id = up.start(content, {1, 2});
+        server.stop();
+    }
+    // What a crash of the machine leaves of a part that was acknowledged but never synced.
+    {
+        std::fstream file(data.path() / "uploads" / (id + ".upload"),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file.is_open());
+        file.seekp(kMinPart + 100);
+        file.write("\0\0\0\0", 4);
+    }
+    ServerProcess server({}, data.path());
+    HttpClient client(server.port());
+    Uploader up{client, sign_in(client, "mechanic2@demo.velmo.test").access};
+    ASSERT_EQ(up.part(id, "3", content.substr(2 * kMinPart)).status, 200);
+    const auto incomplete = up.complete(id);
+    ASSERT_EQ(incomplete.status, 400) << incomplete.body;
+    EXPECT_EQ(incomplete.json()["missing"], json::array({2}));
+    ASSERT_EQ(up.part(id, "2", content.substr(kMinPart, kMinPart)).status, 200);
+    const auto done = up.complete(id);
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_TRUE(client.get(done.json()["url"], up.token).body == content);
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -109,6 +110,8 @@ UploadSessions::UploadSessions(std::filesystem::path root, store::Database& db, 
     std::filesystem::create_directories(root_);
     // A completion cut short by a stop is started again by the client; its parts are still there.
     db_.execute("UPDATE upload_sessions SET status = 'uploading' WHERE status = 'assembling'");
+    // Parts are not synced one by one: what a crash of the machine took shows when they are checked.
+    db_.execute("UPDATE upload_parts SET checked = 0");
     // Anything but the file of a live session is left over from a stop in the middle of a removal.
     for (const auto& entry : std::filesystem::directory_iterator(root_)) {
         const auto& path = entry.path();
@@ -196,8 +199,9 @@ bool UploadSessions::put_part(const UploadSession& session, std::int64_t number,
     }
     if (!fd) throw std::runtime_error("cannot open an upload file");
     write_all_at(fd.get(), (number - 1) * session.chunk_size, data);
-    // Acknowledged parts are not sent again, so one must be on disk before it is counted.
-    if (::fdatasync(fd.get()) != 0) throw std::runtime_error("cannot write an upload part");
+    // No sync here: the file is synced once at completion, and a part lost to a crash of the machine
+    // fails its hash after the restart and is asked for again.
+    const auto sha256 = sha256_hex(data);
 
     std::lock_guard lock(writer.file_lock());
     if (!still_named(fd.get(), path)) throw std::runtime_error("an upload file was replaced under a part");
@@ -206,8 +210,10 @@ bool UploadSessions::put_part(const UploadSession& session, std::int64_t number,
                     {iso_after_seconds(ttl_), session.id}) == 0) {
         return false;
     }
-    db_.execute("INSERT OR REPLACE INTO upload_parts (session_id, part_number, size) VALUES (?, ?, ?)",
-                {session.id, number, static_cast<std::int64_t>(data.size())});
+    db_.execute(
+        "INSERT OR REPLACE INTO upload_parts (session_id, part_number, size, sha256, checked) "
+        "VALUES (?, ?, ?, ?, 1)",
+        {session.id, number, static_cast<std::int64_t>(data.size()), sha256});
     tx.commit();
     return true;
 }
@@ -233,10 +239,11 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
             tx.commit();
             return outcome;
         }
+        const auto failed = parts_failing_their_check(session, path);
         for (std::int64_t n = 1; n <= session.part_count(); ++n) {
             const bool counted = std::any_of(held.begin(), held.end(), [&](const StoredPart& p) {
                 return p.number == n && p.size == session.part_size(n);
-            });
+            }) && !failed.contains(n);
             const auto end = (n - 1) * session.chunk_size + session.part_size(n);
             if (!counted || missing_file || on_disk < end) outcome.missing.push_back(n);
         }
@@ -264,6 +271,33 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
                     {session.id});
         throw;
     }
+}
+
+std::set<std::int64_t> UploadSessions::parts_failing_their_check(const UploadSession& session,
+                                                                const std::filesystem::path& path) {
+    std::set<std::int64_t> failed;
+    const auto unchecked = db_.query(
+        "SELECT part_number, size, sha256 FROM upload_parts WHERE session_id = ? AND checked = 0",
+        {session.id});
+    if (unchecked.empty()) return failed;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string bytes;
+    for (const auto& row : unchecked) {
+        const auto number = row.integer(0);
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(row.integer(1), 0)));
+        const auto got = fd ? ::pread(fd.get(), bytes.data(), bytes.size(),
+                                      static_cast<off_t>((number - 1) * session.chunk_size))
+                            : -1;
+        const bool intact = !row.is_null(2) && got == static_cast<ssize_t>(bytes.size()) &&
+                            sha256_hex(bytes) == row.text(2);
+        if (intact) {
+            db_.execute("UPDATE upload_parts SET checked = 1 WHERE session_id = ? AND part_number = ?",
+                        {session.id, number});
+        } else {
+            failed.insert(number);
+        }
+    }
+    return failed;
 }
 
 void UploadSessions::remove(const UploadSession& session) {

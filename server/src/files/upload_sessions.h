@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +54,10 @@ struct Completion {
 
 // Uploads in parts: sessions in the database; the parts of a session are written at their place in one
 // file, <root>/<session id>.upload, made as large as the upload at the start, which becomes the stored
-// file on completion by a rename. A part counts as stored once it is on disk. A session expires
-// `ttl_seconds` after its last part.
+// file on completion by a rename. Parts are synced to disk once, at completion; a part acknowledged
+// before a crash of the machine may not have reached the disk, so the parts held when the server starts
+// are checked against their hashes before they count, and the ones that fail are asked for again. A
+// session expires `ttl_seconds` after its last part.
 class UploadSessions {
   public:
     UploadSessions(std::filesystem::path root, store::Database& db, FileStore& files,
@@ -83,6 +86,9 @@ class UploadSessions {
 
   private:
     std::filesystem::path file_of(const std::string& id) const;
+    // Held parts not yet checked since the server started whose bytes in the file fail their hash.
+    std::set<std::int64_t> parts_failing_their_check(const UploadSession& session,
+                                                     const std::filesystem::path& path);
     // Removes the session's file once no part is being written into it.
     void remove_file(const std::string& id);
 

@@ -220,7 +220,8 @@ TEST_F(ResumableTest, PartsSentAtOnceAndOverAgainMakeExactlyTheFile) {
             Uploader sender{own, up.token};
             for (int i = 0; i < count; ++i) {
                 const int n = s % 2 == 0 ? (i + s) % count + 1 : count - (i + s) % count;
-                const auto res = sender.part(id, std::to_string(n), data.substr((n - 1) * kMinPart, kMinPart));
+                const auto res =
+                    sender.part(id, std::to_string(n), data.substr((n - 1) * kMinPart, kMinPart));
                 if (res.status != 200) refused[s].push_back(res.status);
             }
         });
@@ -254,7 +255,8 @@ TEST_F(ResumableTest, AnAbortedSessionLeavesNoFileAndALostFileTakesItsPartsWithI
     const auto incomplete = up.complete(id);
     EXPECT_EQ(incomplete.status, 400);
     EXPECT_EQ(incomplete.json()["missing"], json::array({1, 2}));
-    for (int n : {1, 2}) ASSERT_EQ(up.part(id, std::to_string(n), data.substr((n - 1) * kMinPart, kMinPart)).status, 200);
+    for (int n : {1, 2})
+        ASSERT_EQ(up.part(id, std::to_string(n), data.substr((n - 1) * kMinPart, kMinPart)).status, 200);
     const auto done = up.complete(id);
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_TRUE(client.get(done.json()["url"], me.access).body == data);

@@ -126,7 +126,9 @@ UploadSessions::UploadSessions(std::filesystem::path root, store::Database& db, 
     prune();
 }
 
-std::filesystem::path UploadSessions::file_of(const std::string& id) const { return root_ / (id + kFileSuffix); }
+std::filesystem::path UploadSessions::file_of(const std::string& id) const {
+    return root_ / (id + kFileSuffix);
+}
 
 void UploadSessions::remove_file(const std::string& id) {
     ClosedForWriters closed(writers_, id);
@@ -142,11 +144,11 @@ UploadSession UploadSessions::create(const std::string& company_id, std::int64_t
     create_session_file(file_of(session.id), session.size);
     try {
         db_.execute(
-        "INSERT INTO upload_sessions (id, company_id, user_id, context, name, content_type, size, "
-        "chunk_size, "
-        "status, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'uploading', ?, ?)",
-        {session.id, company_id, user_id, session.context, session.name, session.content_type, session.size,
-         session.chunk_size, now_iso(), session.expires_at});
+            "INSERT INTO upload_sessions (id, company_id, user_id, context, name, content_type, size, "
+            "chunk_size, "
+            "status, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'uploading', ?, ?)",
+            {session.id, company_id, user_id, session.context, session.name, session.content_type,
+             session.size, session.chunk_size, now_iso(), session.expires_at});
     } catch (...) {
         std::error_code ignored;
         std::filesystem::remove(file_of(session.id), ignored);
@@ -241,9 +243,11 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
         }
         const auto failed = parts_failing_their_check(session, path);
         for (std::int64_t n = 1; n <= session.part_count(); ++n) {
-            const bool counted = std::any_of(held.begin(), held.end(), [&](const StoredPart& p) {
-                return p.number == n && p.size == session.part_size(n);
-            }) && !failed.contains(n);
+            const bool counted = std::any_of(held.begin(), held.end(),
+                                             [&](const StoredPart& p) {
+                                                 return p.number == n && p.size == session.part_size(n);
+                                             }) &&
+                                 !failed.contains(n);
             const auto end = (n - 1) * session.chunk_size + session.part_size(n);
             if (!counted || missing_file || on_disk < end) outcome.missing.push_back(n);
         }
@@ -274,11 +278,11 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
 }
 
 std::set<std::int64_t> UploadSessions::parts_failing_their_check(const UploadSession& session,
-                                                                const std::filesystem::path& path) {
+                                                                 const std::filesystem::path& path) {
     std::set<std::int64_t> failed;
-    const auto unchecked = db_.query(
-        "SELECT part_number, size, sha256 FROM upload_parts WHERE session_id = ? AND checked = 0",
-        {session.id});
+    const auto unchecked =
+        db_.query("SELECT part_number, size, sha256 FROM upload_parts WHERE session_id = ? AND checked = 0",
+                  {session.id});
     if (unchecked.empty()) return failed;
     Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     std::string bytes;
@@ -288,8 +292,8 @@ std::set<std::int64_t> UploadSessions::parts_failing_their_check(const UploadSes
         const auto got = fd ? ::pread(fd.get(), bytes.data(), bytes.size(),
                                       static_cast<off_t>((number - 1) * session.chunk_size))
                             : -1;
-        const bool intact = !row.is_null(2) && got == static_cast<ssize_t>(bytes.size()) &&
-                            sha256_hex(bytes) == row.text(2);
+        const bool intact =
+            !row.is_null(2) && got == static_cast<ssize_t>(bytes.size()) && sha256_hex(bytes) == row.text(2);
         if (intact) {
             db_.execute("UPDATE upload_parts SET checked = 1 WHERE session_id = ? AND part_number = ?",
                         {session.id, number});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "common/crypto.h"
@@ -187,18 +188,78 @@ TEST_F(ResumableTest, CompletionNamesMissingPartsAndSaysWhenTheSessionIsBeyondRe
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_TRUE(client.get(done.json()["url"], me.access).body == data);
 
-    // A part lost on disk is reported missing and forgotten.
+    // The file cut short on disk: the parts past its end are reported missing and forgotten.
     const std::string damaged = up.start(data);
-    const auto folder = server.data_dir() / "uploads" / damaged;
-    std::filesystem::remove(folder / "2");
-    EXPECT_EQ(up.complete(damaged).json()["missing"], json::array({2}));
-    EXPECT_EQ(up.state(damaged).json()["parts"].size(), 2u);
+    const auto file = server.data_dir() / "uploads" / (damaged + ".upload");
+    std::filesystem::resize_file(file, 2 * kMinPart - 1);
+    EXPECT_EQ(up.complete(damaged).json()["missing"], json::array({2, 3}));
+    EXPECT_EQ(up.state(damaged).json()["parts"].size(), 1u);
 
-    // All of them lost: the session cannot be repaired.
-    std::filesystem::remove_all(folder);
+    // The file lost: the session cannot be repaired.
+    std::filesystem::remove(file);
     const auto lost = up.complete(damaged);
     EXPECT_EQ(lost.status, 400);
     EXPECT_EQ(lost.json()["missing"], json::array({-1}));
+}
+
+TEST_F(ResumableTest, PartsSentAtOnceAndOverAgainMakeExactlyTheFile) {
+    const std::string data = pattern(6 * kMinPart + 123, 7);
+    const int count = 7;
+    const auto init = up.init({{"size", data.size()}, {"chunkSize", kMinPart}});
+    ASSERT_EQ(init.status, 201) << init.body;
+    const std::string id = init.json()["sessionId"];
+    // A first copy of part 2 with wrong bytes, as a broken client might send: the later copy wins.
+    ASSERT_EQ(up.part(id, "2", std::string(kMinPart, 'z')).status, 200);
+
+    // Four senders, each with every part in its own order, so copies of one part meet in flight.
+    std::vector<std::thread> senders;
+    std::vector<std::vector<int>> refused(4);
+    for (int s = 0; s < 4; ++s) {
+        senders.emplace_back([&, s] {
+            HttpClient own(server.port());
+            Uploader sender{own, up.token};
+            for (int i = 0; i < count; ++i) {
+                const int n = s % 2 == 0 ? (i + s) % count + 1 : count - (i + s) % count;
+                const auto res =
+                    sender.part(id, std::to_string(n), data.substr((n - 1) * kMinPart, kMinPart));
+                if (res.status != 200) refused[s].push_back(res.status);
+            }
+        });
+    }
+    for (auto& t : senders) t.join();
+    for (const auto& r : refused) EXPECT_TRUE(r.empty()) << "a part was refused: " << r.front();
+
+    const auto done = up.complete(id);
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_TRUE(client.get(done.json()["url"], me.access).body == data) << "the file differs";
+    // The session's file became the stored one: nothing is left behind.
+    EXPECT_FALSE(std::filesystem::exists(server.data_dir() / "uploads" / (id + ".upload")));
+}
+
+TEST_F(ResumableTest, AnAbortedSessionLeavesNoFileAndALostFileTakesItsPartsWithIt) {
+    const std::string data = pattern(3 * kMinPart, 5);
+    const std::string aborted = up.start(data, {1});
+    const auto aborted_file = server.data_dir() / "uploads" / (aborted + ".upload");
+    ASSERT_TRUE(std::filesystem::exists(aborted_file));
+    EXPECT_EQ(up.remove(aborted).status, 204);
+    EXPECT_FALSE(std::filesystem::exists(aborted_file));
+    EXPECT_EQ(up.part(aborted, "2", data.substr(kMinPart, kMinPart)).status, 404);
+    EXPECT_FALSE(std::filesystem::exists(aborted_file));
+
+    // The file lost between parts: the next part starts a new one, and the parts held in the old one
+    // no longer count, so they are asked for again rather than joined as zeros.
+    const std::string id = up.start(data, {1, 2});
+    std::filesystem::remove(server.data_dir() / "uploads" / (id + ".upload"));
+    ASSERT_EQ(up.part(id, "3", data.substr(2 * kMinPart)).status, 200);
+    EXPECT_EQ(up.state(id).json()["parts"], json::parse(R"([{"partNumber":3,"size":262144}])"));
+    const auto incomplete = up.complete(id);
+    EXPECT_EQ(incomplete.status, 400);
+    EXPECT_EQ(incomplete.json()["missing"], json::array({1, 2}));
+    for (int n : {1, 2})
+        ASSERT_EQ(up.part(id, std::to_string(n), data.substr((n - 1) * kMinPart, kMinPart)).status, 200);
+    const auto done = up.complete(id);
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_TRUE(client.get(done.json()["url"], me.access).body == data);
 }
 
 TEST_F(ResumableTest, ContentTheCompanyHoldsIsStoredInstantlyUnderANewKey) {
@@ -262,13 +323,14 @@ TEST(ResumableExpiry, AnAbandonedSessionExpiresAndAStoppedServerResumesALiveOne)
         HttpClient client(server.port());
         Uploader up{client, sign_in(client, "mechanic2@demo.velmo.test").access};
         const std::string abandoned = up.start(content, {1});
+        ASSERT_TRUE(std::filesystem::exists(data.path() / "uploads" / (abandoned + ".upload")));
         std::this_thread::sleep_for(std::chrono::milliseconds(2300));
         for (const auto& res : {up.state(abandoned), up.part(abandoned, "2", content.substr(kMinPart)),
                                 up.complete(abandoned)}) {
             EXPECT_EQ(res.status, 410);
             EXPECT_EQ(res.json()["code"], "files/upload_expired");
         }
-        EXPECT_FALSE(std::filesystem::exists(data.path() / "uploads" / abandoned));
+        EXPECT_FALSE(std::filesystem::exists(data.path() / "uploads" / (abandoned + ".upload")));
         server.stop();
     }
     {
@@ -285,6 +347,38 @@ TEST(ResumableExpiry, AnAbandonedSessionExpiresAndAStoppedServerResumesALiveOne)
     EXPECT_EQ(up.state(live).json()["parts"].size(), 1u);
     ASSERT_EQ(up.part(live, "2", content.substr(kMinPart)).status, 200);
     const auto done = up.complete(live);
+    ASSERT_EQ(done.status, 200) << done.body;
+    EXPECT_TRUE(client.get(done.json()["url"], up.token).body == content);
+}
+
+TEST(ResumableRestart, PartsThatDidNotReachTheDiskBeforeARestartAreAskedForAgain) {
+    TempDir data;
+    const std::string content = pattern(3 * kMinPart, 11);
+    std::string id;
+    {
+        ServerProcess server({}, data.path());
+        HttpClient client(server.port());
+        Uploader up{client, sign_in(client, "mechanic2@demo.velmo.test").access};
+        id = up.start(content, {1, 2});
+        server.stop();
+    }
+    // What a crash of the machine leaves of a part that was acknowledged but never synced.
+    {
+        std::fstream file(data.path() / "uploads" / (id + ".upload"),
+                          std::ios::in | std::ios::out | std::ios::binary);
+        ASSERT_TRUE(file.is_open());
+        file.seekp(kMinPart + 100);
+        file.write("\0\0\0\0", 4);
+    }
+    ServerProcess server({}, data.path());
+    HttpClient client(server.port());
+    Uploader up{client, sign_in(client, "mechanic2@demo.velmo.test").access};
+    ASSERT_EQ(up.part(id, "3", content.substr(2 * kMinPart)).status, 200);
+    const auto incomplete = up.complete(id);
+    ASSERT_EQ(incomplete.status, 400) << incomplete.body;
+    EXPECT_EQ(incomplete.json()["missing"], json::array({2}));
+    ASSERT_EQ(up.part(id, "2", content.substr(kMinPart, kMinPart)).status, 200);
+    const auto done = up.complete(id);
     ASSERT_EQ(done.status, 200) << done.body;
     EXPECT_TRUE(client.get(done.json()["url"], up.token).body == content);
 }

@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
 #include "common/clock.h"
 #include "common/crypto.h"
 #include "common/encoding.h"
+#include "files/durable_io.h"
 #include "http/content_types.h"
 
 namespace velmo::files {
@@ -54,37 +54,25 @@ void sync_and_close(int fd) {
     if (!synced) throw std::runtime_error("cannot write a stored file");
 }
 
-// Joins the parts into `path`, returns the SHA-256 (hex) and the size of the result.
-std::pair<std::string, std::int64_t> join_durably(const std::filesystem::path& path,
-                                                  const std::vector<std::filesystem::path>& parts) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create a stored file");
+// Reads the whole of `fd` from the start, hashing it and, when `copy_to` is open, copying it there.
+// Returns the SHA-256 (hex) and the size read.
+std::pair<std::string, std::int64_t> read_through(int fd, int copy_to = -1) {
     Sha256 hash;
     std::int64_t total = 0;
     std::string buffer(std::size_t{1} << 20, '\0');
-    try {
-        for (const auto& part : parts) {
-            std::ifstream in(part, std::ios::binary);
-            if (!in) throw std::runtime_error("a part of an upload is missing");
-            while (in) {
-                in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                const auto got = static_cast<std::size_t>(in.gcount());
-                if (got == 0) break;
-                hash.update(std::string_view(buffer.data(), got));
-                std::size_t written = 0;
-                while (written < got) {
-                    const ssize_t n = ::write(fd, buffer.data() + written, got - written);
-                    if (n <= 0) throw std::runtime_error("cannot write a stored file");
-                    written += static_cast<std::size_t>(n);
-                }
-                total += static_cast<std::int64_t>(got);
-            }
+    for (;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(total));
+        if (got < 0) throw std::runtime_error("cannot read an assembled upload");
+        if (got == 0) break;
+        const auto bytes = static_cast<std::size_t>(got);
+        hash.update(std::string_view(buffer.data(), bytes));
+        for (std::size_t written = 0; copy_to >= 0 && written < bytes;) {
+            const ssize_t n = ::write(copy_to, buffer.data() + written, bytes - written);
+            if (n <= 0) throw std::runtime_error("cannot write a stored file");
+            written += static_cast<std::size_t>(n);
         }
-    } catch (...) {
-        ::close(fd);
-        throw;
+        total += got;
     }
-    sync_and_close(fd);
     return {hash.hex(), total};
 }
 
@@ -191,22 +179,65 @@ StoredFile FileStore::save_received(const std::string& company_id, std::int64_t 
     return record(file, user_id, context, sha256);
 }
 
-StoredFile FileStore::save_joined(const std::string& company_id, std::int64_t user_id,
-                                  const std::string& context, std::string_view name,
-                                  std::string_view content_type,
-                                  const std::vector<std::filesystem::path>& parts) {
+StoredFile FileStore::save_assembled(const std::string& company_id, std::int64_t user_id,
+                                     const std::string& context, std::string_view name,
+                                     std::string_view content_type, const std::filesystem::path& assembled,
+                                     std::int64_t size) {
     StoredFile file = new_file(root_, company_id, name, content_type);
-    const auto temp = temp_path(file);
+    file.size = size;
+    const int fd = ::open(assembled.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("an assembled upload is missing");
     std::string sha256;
+    std::int64_t read = 0;
     try {
-        std::tie(sha256, file.size) = join_durably(temp, parts);
-        std::filesystem::rename(temp, file.path);
+        std::tie(sha256, read) = read_through(fd);
+        sync_and_close(fd);
     } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        ::close(fd);
         throw;
     }
-    return record(file, user_id, context, sha256);
+    if (read != size) throw std::runtime_error("an assembled upload differs in size from its session");
+
+    std::error_code moved;
+    std::filesystem::rename(assembled, file.path, moved);
+    if (moved == std::errc::cross_device_link) {
+        // Uploads kept on another disk than the files: the one case that needs a copy.
+        const auto temp = temp_path(file);
+        try {
+            const int in = ::open(assembled.c_str(), O_RDONLY | O_CLOEXEC);
+            if (in < 0) throw std::runtime_error("an assembled upload is missing");
+            const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (out < 0) {
+                ::close(in);
+                throw std::runtime_error("cannot create a stored file");
+            }
+            try {
+                read_through(in, out);
+            } catch (...) {
+                ::close(in);
+                ::close(out);
+                throw;
+            }
+            ::close(in);
+            sync_and_close(out);
+            std::filesystem::rename(temp, file.path);
+        } catch (...) {
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            throw;
+        }
+        std::filesystem::remove(assembled, moved);
+        moved.clear();
+    }
+    if (moved) throw std::filesystem::filesystem_error("cannot store an assembled upload", moved);
+    try {
+        sync_folder(file.path.parent_path());
+        return record(file, user_id, context, sha256);
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::rename(file.path, assembled, ignored);
+        throw;
+    }
 }
 
 std::optional<StoredFile> FileStore::find_by_content(const std::string& company_id, const std::string& sha256,

@@ -39,10 +39,11 @@ class FileStore {
     // Where uploads are received before they are stored; on the same disk, so storing is a rename.
     const std::filesystem::path& incoming_folder() const { return incoming_; }
 
-    // A file made of the given part files, joined in order without holding it in memory.
-    StoredFile save_joined(const std::string& company_id, std::int64_t user_id, const std::string& context,
-                           std::string_view name, std::string_view content_type,
-                           const std::vector<std::filesystem::path>& parts);
+    // A file from one already synced on the same disk (an upload assembled from its parts), moved into
+    // place, no copy; hashed on the way. On failure `assembled` is left where it was.
+    StoredFile save_assembled(const std::string& company_id, std::int64_t user_id, const std::string& context,
+                              std::string_view name, std::string_view content_type,
+                              const std::filesystem::path& assembled, std::int64_t size);
 
     // A file of this company with this content (SHA-256, lower-case hex) and size, or nothing.
     std::optional<StoredFile> find_by_content(const std::string& company_id, const std::string& sha256,

@@ -33,6 +33,13 @@ CREATE TABLE upload_parts (
   PRIMARY KEY (session_id, part_number)
 );
 )sql"},
+        // Parts are written in place into one file per session and synced once, at completion. Each
+        // part's hash lets a restart find the parts that did not reach the disk: the parts held when
+        // the server starts are `checked` against the file before they count.
+        {201, R"sql(
+ALTER TABLE upload_parts ADD COLUMN sha256 TEXT;
+ALTER TABLE upload_parts ADD COLUMN checked INTEGER NOT NULL DEFAULT 1;
+)sql"},
     };
 }
 

@@ -1,13 +1,17 @@
 #include "files/upload_sessions.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "common/clock.h"
 #include "common/crypto.h"
+#include "files/durable_io.h"
 
 namespace velmo::files {
 
@@ -24,27 +28,69 @@ UploadSession from_row(const store::Row& row) {
             row.integer(6), row.integer(7), row.text(8),    row.text(9), row.text(10)};
 }
 
-void write_durably(const std::filesystem::path& path, std::string_view data) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) throw std::runtime_error("cannot create an upload part");
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            throw std::runtime_error("cannot write an upload part");
-        }
-        written += static_cast<std::size_t>(n);
+constexpr const char* kFileSuffix = ".upload";
+
+// A file descriptor closed on every way out.
+class Fd {
+  public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd& operator=(Fd&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
     }
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced) throw std::runtime_error("cannot write an upload part");
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+  private:
+    int fd_;
+};
+
+// A new session file as large as the upload; the space is reserved where the disk can, so parts
+// written in any order land in one piece and a full disk shows before the first part.
+Fd create_session_file(const std::filesystem::path& path, std::int64_t size) {
+    Fd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!fd) throw std::runtime_error("cannot create an upload file");
+    bool sized = size == 0;
+#ifdef __linux__
+    sized = sized || ::fallocate(fd.get(), 0, 0, static_cast<off_t>(size)) == 0;
+#endif
+    if (!sized && ::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        throw std::runtime_error("cannot size an upload file");
+    }
+    sync_folder(path.parent_path());
+    return fd;
 }
 
-void remove_folder(const std::filesystem::path& path) {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+// Whether `path` still names the file open as `fd`.
+bool still_named(int fd, const std::filesystem::path& path) {
+    struct stat open_file {};
+    struct stat named {};
+    return ::fstat(fd, &open_file) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
 }
+
+// Keeps writers out of a session's file while it is moved or removed.
+class ClosedForWriters {
+  public:
+    ClosedForWriters(SessionWriters& writers, std::string id) : writers_(writers), id_(std::move(id)) {
+        writers_.close(id_);
+    }
+    ClosedForWriters(const ClosedForWriters&) = delete;
+    ClosedForWriters& operator=(const ClosedForWriters&) = delete;
+    ~ClosedForWriters() { writers_.open(id_); }
+
+  private:
+    SessionWriters& writers_;
+    std::string id_;
+};
 
 }  // namespace
 
@@ -64,29 +110,50 @@ UploadSessions::UploadSessions(std::filesystem::path root, store::Database& db, 
     std::filesystem::create_directories(root_);
     // A completion cut short by a stop is started again by the client; its parts are still there.
     db_.execute("UPDATE upload_sessions SET status = 'uploading' WHERE status = 'assembling'");
-    // Folders without a live session are left over from a stop in the middle of a removal.
+    // Parts are not synced one by one: what a crash of the machine took shows when they are checked.
+    db_.execute("UPDATE upload_parts SET checked = 0");
+    // Anything but the file of a live session is left over from a stop in the middle of a removal.
     for (const auto& entry : std::filesystem::directory_iterator(root_)) {
-        const auto id = entry.path().filename().string();
-        const auto row =
-            db_.query_one("SELECT 1 FROM upload_sessions WHERE id = ? AND status = 'uploading'", {id});
-        if (!row) remove_folder(entry.path());
+        const auto& path = entry.path();
+        const bool live = entry.is_regular_file() && path.extension() == kFileSuffix &&
+                          db_.query_one("SELECT 1 FROM upload_sessions WHERE id = ? AND status = 'uploading'",
+                                        {path.stem().string()});
+        if (!live) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
     }
     prune();
 }
 
-std::filesystem::path UploadSessions::folder(const std::string& id) const { return root_ / id; }
+std::filesystem::path UploadSessions::file_of(const std::string& id) const {
+    return root_ / (id + kFileSuffix);
+}
+
+void UploadSessions::remove_file(const std::string& id) {
+    ClosedForWriters closed(writers_, id);
+    std::error_code ignored;
+    std::filesystem::remove(file_of(id), ignored);
+}
 
 UploadSession UploadSessions::create(const std::string& company_id, std::int64_t user_id,
                                      const NewSession& fresh) {
     UploadSession session{random_token(18),       company_id, user_id,          fresh.context, fresh.name,
                           fresh.content_type,     fresh.size, fresh.chunk_size, "uploading",   "",
                           iso_after_seconds(ttl_)};
-    db_.execute(
-        "INSERT INTO upload_sessions (id, company_id, user_id, context, name, content_type, size, "
-        "chunk_size, "
-        "status, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'uploading', ?, ?)",
-        {session.id, company_id, user_id, session.context, session.name, session.content_type, session.size,
-         session.chunk_size, now_iso(), session.expires_at});
+    create_session_file(file_of(session.id), session.size);
+    try {
+        db_.execute(
+            "INSERT INTO upload_sessions (id, company_id, user_id, context, name, content_type, size, "
+            "chunk_size, "
+            "status, created_at, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'uploading', ?, ?)",
+            {session.id, company_id, user_id, session.context, session.name, session.content_type,
+             session.size, session.chunk_size, now_iso(), session.expires_at});
+    } catch (...) {
+        std::error_code ignored;
+        std::filesystem::remove(file_of(session.id), ignored);
+        throw;
+    }
     return session;
 }
 
@@ -116,36 +183,41 @@ std::vector<StoredPart> UploadSessions::parts(const UploadSession& session) {
 }
 
 bool UploadSessions::put_part(const UploadSession& session, std::int64_t number, std::string_view data) {
-    const auto dir = folder(session.id);
-    std::filesystem::create_directories(dir);
-    const auto path = dir / std::to_string(number);
-    // Written aside and renamed, so a completion running meanwhile reads the old part or the new one.
-    const auto temp = dir / ("." + std::to_string(number) + "." + random_token(8));
-    try {
-        write_durably(temp, data);
-        std::filesystem::rename(temp, path);
-    } catch (...) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw;
+    const auto writer = writers_.enter(session.id, number);
+    if (!writer) return false;
+    if (!db_.query_one("SELECT 1 FROM upload_sessions WHERE id = ? AND status = 'uploading'", {session.id})) {
+        return false;
     }
-    {
-        auto tx = db_.transaction();
-        const auto alive =
-            db_.execute("UPDATE upload_sessions SET expires_at = ? WHERE id = ? AND status = 'uploading'",
-                        {iso_after_seconds(ttl_), session.id});
-        if (alive > 0) {
-            db_.execute(
-                "INSERT OR REPLACE INTO upload_parts (session_id, part_number, size) VALUES (?, ?, ?)",
-                {session.id, number, static_cast<std::int64_t>(data.size())});
-            tx.commit();
-            return true;
+    const auto path = file_of(session.id);
+    Fd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd && errno == ENOENT) {
+        std::lock_guard lock(writer.file_lock());
+        fd = Fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+        if (!fd && errno == ENOENT) {
+            // The file went with the parts in it: they are sent again, into a new one.
+            fd = create_session_file(path, session.size);
+            db_.execute("DELETE FROM upload_parts WHERE session_id = ?", {session.id});
         }
     }
-    // The session was completed, expired or removed meanwhile; a running completion keeps its folder.
-    const auto row = db_.query_one("SELECT status FROM upload_sessions WHERE id = ?", {session.id});
-    if (!row || row->text(0) != "assembling") remove_folder(dir);
-    return false;
+    if (!fd) throw std::runtime_error("cannot open an upload file");
+    write_all_at(fd.get(), (number - 1) * session.chunk_size, data);
+    // No sync here: the file is synced once at completion, and a part lost to a crash of the machine
+    // fails its hash after the restart and is asked for again.
+    const auto sha256 = sha256_hex(data);
+
+    std::lock_guard lock(writer.file_lock());
+    if (!still_named(fd.get(), path)) throw std::runtime_error("an upload file was replaced under a part");
+    auto tx = db_.transaction();
+    if (db_.execute("UPDATE upload_sessions SET expires_at = ? WHERE id = ? AND status = 'uploading'",
+                    {iso_after_seconds(ttl_), session.id}) == 0) {
+        return false;
+    }
+    db_.execute(
+        "INSERT OR REPLACE INTO upload_parts (session_id, part_number, size, sha256, checked) "
+        "VALUES (?, ?, ?, ?, 1)",
+        {session.id, number, static_cast<std::int64_t>(data.size()), sha256});
+    tx.commit();
+    return true;
 }
 
 std::optional<Completion> UploadSessions::complete(const UploadSession& session) {
@@ -153,11 +225,14 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
                     {session.id}) == 0) {
         return std::nullopt;
     }
+    ClosedForWriters closed(writers_, session.id);
     try {
-        const auto dir = folder(session.id);
+        const auto path = file_of(session.id);
         const auto held = parts(session);
         Completion outcome;
-        if (!held.empty() && !std::filesystem::exists(dir)) {
+        std::error_code missing_file;
+        const auto on_disk = static_cast<std::int64_t>(std::filesystem::file_size(path, missing_file));
+        if (missing_file && !held.empty()) {
             // The parts the session counts on are gone: a new session is the only way on.
             outcome.missing = {-1};
             auto tx = db_.transaction();
@@ -166,18 +241,15 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
             tx.commit();
             return outcome;
         }
-        std::vector<std::filesystem::path> paths;
+        const auto failed = parts_failing_their_check(session, path);
         for (std::int64_t n = 1; n <= session.part_count(); ++n) {
-            const auto path = dir / std::to_string(n);
-            std::error_code ec;
-            const auto on_disk = std::filesystem::file_size(path, ec);
-            const bool counted = std::any_of(held.begin(), held.end(), [&](const StoredPart& p) {
-                return p.number == n && p.size == session.part_size(n);
-            });
-            if (!counted || ec || static_cast<std::int64_t>(on_disk) != session.part_size(n)) {
-                outcome.missing.push_back(n);
-            }
-            paths.push_back(path);
+            const bool counted = std::any_of(held.begin(), held.end(),
+                                             [&](const StoredPart& p) {
+                                                 return p.number == n && p.size == session.part_size(n);
+                                             }) &&
+                                 !failed.contains(n);
+            const auto end = (n - 1) * session.chunk_size + session.part_size(n);
+            if (!counted || missing_file || on_disk < end) outcome.missing.push_back(n);
         }
         if (!outcome.missing.empty()) {
             auto tx = db_.transaction();
@@ -189,17 +261,14 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
             tx.commit();
             return outcome;
         }
-        outcome.file = files_.save_joined(session.company_id, session.user_id, session.context, session.name,
-                                          session.content_type, paths);
-        {
-            auto tx = db_.transaction();
-            db_.execute("DELETE FROM upload_parts WHERE session_id = ?", {session.id});
-            db_.execute(
-                "UPDATE upload_sessions SET status = 'completed', file_key = ?, expires_at = ? WHERE id = ?",
-                {outcome.file->key, iso_after_seconds(ttl_), session.id});
-            tx.commit();
-        }
-        remove_folder(dir);
+        outcome.file = files_.save_assembled(session.company_id, session.user_id, session.context,
+                                             session.name, session.content_type, path, session.size);
+        auto tx = db_.transaction();
+        db_.execute("DELETE FROM upload_parts WHERE session_id = ?", {session.id});
+        db_.execute(
+            "UPDATE upload_sessions SET status = 'completed', file_key = ?, expires_at = ? WHERE id = ?",
+            {outcome.file->key, iso_after_seconds(ttl_), session.id});
+        tx.commit();
         return outcome;
     } catch (...) {
         db_.execute("UPDATE upload_sessions SET status = 'uploading' WHERE id = ? AND status = 'assembling'",
@@ -208,9 +277,36 @@ std::optional<Completion> UploadSessions::complete(const UploadSession& session)
     }
 }
 
+std::set<std::int64_t> UploadSessions::parts_failing_their_check(const UploadSession& session,
+                                                                 const std::filesystem::path& path) {
+    std::set<std::int64_t> failed;
+    const auto unchecked =
+        db_.query("SELECT part_number, size, sha256 FROM upload_parts WHERE session_id = ? AND checked = 0",
+                  {session.id});
+    if (unchecked.empty()) return failed;
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    std::string bytes;
+    for (const auto& row : unchecked) {
+        const auto number = row.integer(0);
+        bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(row.integer(1), 0)));
+        const auto got = fd ? ::pread(fd.get(), bytes.data(), bytes.size(),
+                                      static_cast<off_t>((number - 1) * session.chunk_size))
+                            : -1;
+        const bool intact =
+            !row.is_null(2) && got == static_cast<ssize_t>(bytes.size()) && sha256_hex(bytes) == row.text(2);
+        if (intact) {
+            db_.execute("UPDATE upload_parts SET checked = 1 WHERE session_id = ? AND part_number = ?",
+                        {session.id, number});
+        } else {
+            failed.insert(number);
+        }
+    }
+    return failed;
+}
+
 void UploadSessions::remove(const UploadSession& session) {
     db_.execute("DELETE FROM upload_sessions WHERE id = ?", {session.id});
-    remove_folder(folder(session.id));
+    remove_file(session.id);
 }
 
 void UploadSessions::prune() {
@@ -219,16 +315,19 @@ void UploadSessions::prune() {
              "SELECT id FROM upload_sessions WHERE status IN ('uploading', 'completed') AND expires_at < ?",
              {now})) {
         const auto id = row.text(0);
-        auto tx = db_.transaction();
-        // A completion may have started since the query; that session is left to it.
-        if (db_.execute(
-                "UPDATE upload_sessions SET status = 'expired' WHERE id = ? AND status != 'assembling'",
-                {id}) == 0) {
-            continue;
+        {
+            auto tx = db_.transaction();
+            // A completion may have started since the query; that session is left to it.
+            if (db_.execute(
+                    "UPDATE upload_sessions SET status = 'expired' WHERE id = ? AND status != 'assembling'",
+                    {id}) == 0) {
+                continue;
+            }
+            db_.execute("DELETE FROM upload_parts WHERE session_id = ?", {id});
+            tx.commit();
         }
-        db_.execute("DELETE FROM upload_parts WHERE session_id = ?", {id});
-        tx.commit();
-        remove_folder(folder(id));
+        // Outside the transaction: the writers it waits for record their parts in the database.
+        remove_file(id);
     }
     db_.execute("DELETE FROM upload_sessions WHERE status = 'expired' AND expires_at < ?",
                 {iso_after_seconds(-kForgetAfterSeconds)});

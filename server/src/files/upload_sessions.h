@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "files/file_store.h"
+#include "files/session_writers.h"
 #include "store/database.h"
 
 namespace velmo::files {
@@ -50,8 +52,12 @@ struct Completion {
     std::vector<std::int64_t> missing;
 };
 
-// Uploads in parts: sessions in the database, each part a file under <root>/<session id>/<n>, joined
-// into a stored file on completion. A session expires `ttl_seconds` after its last part.
+// Uploads in parts: sessions in the database; the parts of a session are written at their place in one
+// file, <root>/<session id>.upload, made as large as the upload at the start, which becomes the stored
+// file on completion by a rename. Parts are synced to disk once, at completion; a part acknowledged
+// before a crash of the machine may not have reached the disk, so the parts held when the server starts
+// are checked against their hashes before they count, and the ones that fail are asked for again. A
+// session expires `ttl_seconds` after its last part.
 class UploadSessions {
   public:
     UploadSessions(std::filesystem::path root, store::Database& db, FileStore& files,
@@ -69,7 +75,8 @@ class UploadSessions {
     // session stopped taking parts meanwhile.
     bool put_part(const UploadSession& session, std::int64_t number, std::string_view data);
 
-    // Joins the parts; nothing when another completion of the session is running.
+    // Stores the session's file once every part is in it; nothing when another completion of the
+    // session is running.
     std::optional<Completion> complete(const UploadSession& session);
 
     void remove(const UploadSession& session);
@@ -78,12 +85,18 @@ class UploadSessions {
     void prune();
 
   private:
-    std::filesystem::path folder(const std::string& id) const;
+    std::filesystem::path file_of(const std::string& id) const;
+    // Held parts not yet checked since the server started whose bytes in the file fail their hash.
+    std::set<std::int64_t> parts_failing_their_check(const UploadSession& session,
+                                                     const std::filesystem::path& path);
+    // Removes the session's file once no part is being written into it.
+    void remove_file(const std::string& id);
 
     std::filesystem::path root_;
     store::Database& db_;
     FileStore& files_;
     std::int64_t ttl_;
+    SessionWriters writers_;
 };
 
 }  // namespace velmo::files

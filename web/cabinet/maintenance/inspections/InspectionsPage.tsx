@@ -9,9 +9,7 @@ import {
   formatFilterPeriod,
   parseFilterPeriod,
   periodBounds,
-  periodChips,
   periodMonths,
-  periodOptions,
 } from '../../../core/journals';
 import {
   Badge,
@@ -21,18 +19,16 @@ import {
   EmptyState,
   ErrorState,
   IconButton,
-  Select,
   Skeleton,
   Tabs,
-  TextField,
   cx,
 } from '../../../core/ui';
-import { objectsApi } from '../objects';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import { maintenanceApi } from '../shared/maintenanceApi';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { JournalFilters, objectLabel } from '../shared/JournalFilters';
+import { useRegistry } from '../shared/useRegistry';
 import { InspectionCompleteDialog, type CompleteTarget } from './InspectionCompleteDialog';
 import { InspectionDetails } from './InspectionDetails';
 import {
@@ -55,7 +51,6 @@ import styles from '../shared/journalList.module.css';
 
 const workPath = '/cabinet/work/inspections/';
 const journalPath = '/cabinet/journals/inspections/';
-const allObjects = '__all__';
 const shortMonths = ['янв', 'фев', 'мар', 'апр', 'мая', 'июн', 'июл', 'авг', 'сен', 'окт', 'ноя', 'дек'];
 
 function dayShort(day: string): string {
@@ -127,30 +122,14 @@ export default function InspectionsPage() {
     },
     'Не удалось загрузить план осмотров. Повторите.',
   );
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   const reload = () => {
     records.reload();
     plan.reload();
   };
   useLiveReload(['inspections', 'maintenance_plan'], reload);
 
-  const lookup: Registry = useMemo(
-    () => ({
-      objects: new Map((registry.data?.objects ?? []).map((o) => [o.id, o])),
-      lifts: new Map((registry.data?.lifts ?? []).map((l) => [l.id, l])),
-    }),
-    [registry.data],
-  );
+  const lookup: Registry = registry.lookup;
 
   const due = useMemo(
     () => (records.data ? dueRows(records.data, plan.data ?? [], today) : []),
@@ -190,9 +169,6 @@ export default function InspectionsPage() {
   };
 
   const objects = registry.data?.objects ?? [];
-  const objectLabel = (o: ObjectRecord) => o.title || o.address || 'Объект';
-  const chosenObject = objectId ? objects.find((o) => o.id === objectId) : undefined;
-  const chips = periodChips(period, chosenObject ? objectLabel(chosenObject) : null, today);
 
   const tabItems = [
     ...(journal
@@ -280,37 +256,14 @@ export default function InspectionsPage() {
           )}
         </div>
       </div>
-      <div className={styles.toolbar}>
-        <Select
-          label="Период"
-          options={periodOptions(period, today)}
-          value={period.month === null ? String(period.year) : `${period.year}-${period.month}`}
-          onValueChange={(value) =>
-            go({ filterPeriod: formatFilterPeriod(parseFilterPeriod(value, today), today), id: null })
-          }
-        />
-        {objects.length > 1 && (
-          <Select
-            label="Объект"
-            options={[
-              { value: allObjects, label: 'Все объекты' },
-              ...objects.map((o) => ({ value: o.id, label: objectLabel(o) })),
-            ]}
-            value={objectId ?? allObjects}
-            onValueChange={(value) => go({ object: value === allObjects ? null : value, id: null })}
-          />
-        )}
-        <TextField label="Поиск" value={search} onChange={(e) => go({ q: e.target.value })} />
-      </div>
-      {chips.length > 0 && (
-        <div className={styles.chips}>
-          {chips.map((chip) => (
-            <span key={chip} className={styles.chip}>
-              {chip}
-            </span>
-          ))}
-        </div>
-      )}
+      <JournalFilters
+        period={period}
+        today={today}
+        objects={objects}
+        objectId={objectId}
+        search={search}
+        onChange={go}
+      />
       {journal && missing > 0 && (
         <p className={styles.muted}>
           {`Осмотры без записи: ${missing}. `}

@@ -20,13 +20,13 @@ import {
 } from '../../../core/ui';
 import { recordDateLabel } from '../../../core/ui/dateLabels';
 import { countLabel } from '../../../core/ui/plural';
-import { objectsApi } from '../objects';
 import { periodHeading, workTypeLabel } from '../shared/maintenanceKinds';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import type { MaintenanceRecord } from '../shared/planRecords';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { objectLabel } from '../shared/JournalFilters';
+import { useRegistry } from '../shared/useRegistry';
 import { useRights } from '../shared/useRights';
 import { journalApi } from './journalApi';
 import { groupByMonth, liftOptionLabel, recordWords } from './journalRows';
@@ -67,17 +67,7 @@ export default function MaintenanceHistoryPage() {
   const [asking, setAsking] = useState<Asking>(null);
   const [exporting, setExporting] = useState(false);
 
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   const months = rangeMonths(range, today);
   const records = useLoad(
     `history:${months.join(',')}`,
@@ -92,7 +82,7 @@ export default function MaintenanceHistoryPage() {
   useBreadcrumbs([
     { label: 'Журналы', href: '/cabinet/journals/' },
     { label: 'Журнал ТО', href: '/cabinet/maintenance/journal/' },
-    ...(objectId && object ? [{ label: object.title || object.address || 'Объект' }] : []),
+    ...(objectId && object ? [{ label: objectLabel(object) }] : []),
     { label: 'История' },
   ]);
 
@@ -309,7 +299,7 @@ export default function MaintenanceHistoryPage() {
         bounds={rangeBounds(range, today)}
         objects={(registry.data?.objects ?? []).map((o) => ({
           id: String(o.id),
-          label: o.title || o.address || 'Объект',
+          label: objectLabel(o),
         }))}
         objectId={objectId}
         lifts={(registry.data?.lifts ?? []).map((l) => ({

@@ -5,6 +5,7 @@ import { usePageRouter, usePageTitle, useTabLocation, withQuery } from '../../..
 import {
   JournalExportDialog,
   SelectionBar,
+  useListSelection,
   VoidedText,
   formatFilterPeriod,
   parseFilterPeriod,
@@ -152,21 +153,9 @@ export default function InspectionsPage() {
     return base.filter((r) => matchesSearch(r, search, lookup));
   })();
 
-  const [selecting, setSelecting] = useState(false);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const { selecting, selected, start, toggle, choose, stop: stopSelecting } = useListSelection();
   const [open, setOpen] = useState<Open>(null);
   const dueMode = mode === 'overdue' || mode === 'planned';
-  const toggle = (key: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(key)) next.delete(key);
-      else next.add(key);
-      return next;
-    });
-  const stopSelecting = () => {
-    setSelecting(false);
-    setSelected(new Set());
-  };
 
   const objects = registry.data?.objects ?? [];
 
@@ -222,10 +211,7 @@ export default function InspectionsPage() {
                   canVoid={rights.void}
                   canRemedy={row.record ? rights.remedy(row.record) : false}
                   onComplete={() => setOpen({ kind: 'complete', targets: [targetOf(row)] })}
-                  onSelect={() => {
-                    setSelecting(true);
-                    setSelected(new Set([row.key]));
-                  }}
+                  onSelect={() => start(row.key)}
                   onVoid={() => row.record && setOpen({ kind: 'void', id: row.record.id })}
                   onRemedy={() => row.record && setOpen({ kind: 'remedy', id: row.record.id })}
                 />
@@ -281,7 +267,7 @@ export default function InspectionsPage() {
         <SelectionBar
           selected={selected.size}
           total={rows.length}
-          onSelectAll={(all) => setSelected(all ? new Set(rows.map((r) => r.key)) : new Set())}
+          onSelectAll={(all) => choose(all ? rows.map((r) => r.key) : [])}
           onDone={stopSelecting}
         >
           <Button

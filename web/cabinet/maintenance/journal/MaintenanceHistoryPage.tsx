@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'react';
 import { useSession } from '../../../core/auth';
 import { useBreadcrumbs, usePageTitle, useTabLocation } from '../../../core/cabinet';
-import { JournalExportDialog, SelectionBar } from '../../../core/journals';
+import { JournalExportDialog, SelectionBar, useListSelection } from '../../../core/journals';
 import {
   Button,
   Checkbox,
@@ -62,8 +62,7 @@ export default function MaintenanceHistoryPage() {
   const [range, setRange] = useState<HistoryRange>(12);
   const [liftId, setLiftId] = useState<string | null>(null);
   const [search, setSearch] = useState('');
-  const [selecting, setSelecting] = useState(false);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const { selecting, selected, start, toggle, choose, stop: stopSelecting } = useListSelection();
   const [asking, setAsking] = useState<Asking>(null);
   const [exporting, setExporting] = useState(false);
 
@@ -106,17 +105,6 @@ export default function MaintenanceHistoryPage() {
   const deletable = rows.filter(mayDelete);
   const filtered = range !== 12 || liftId !== null || search !== '';
 
-  const toggle = (id: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
-  const stopSelecting = () => {
-    setSelecting(false);
-    setSelected(new Set());
-  };
   const chosen = deletable.filter((r) => selected.has(r.id)).map((r) => r.id);
 
   const table = () => {
@@ -188,10 +176,7 @@ export default function MaintenanceHistoryPage() {
                       entries={[
                         {
                           label: 'Выбрать',
-                          onSelect: () => {
-                            setSelecting(true);
-                            setSelected(new Set([r.id]));
-                          },
+                          onSelect: () => start(r.id),
                         },
                         { label: 'Удалить', onSelect: () => setAsking({ ids: [r.id], fromRow: true }) },
                       ]}
@@ -212,7 +197,7 @@ export default function MaintenanceHistoryPage() {
         <h1 className={styles.title}>История ТО</h1>
         <div className={styles.actions}>
           {deletable.length > 0 && (
-            <Button variant="secondary" onClick={() => (selecting ? stopSelecting() : setSelecting(true))}>
+            <Button variant="secondary" onClick={() => (selecting ? stopSelecting() : start())}>
               {selecting ? 'Готово' : 'Выбрать'}
             </Button>
           )}
@@ -253,7 +238,7 @@ export default function MaintenanceHistoryPage() {
         <SelectionBar
           selected={chosen.length}
           total={deletable.length}
-          onSelectAll={(all) => setSelected(all ? new Set(deletable.map((r) => r.id)) : new Set())}
+          onSelectAll={(all) => choose(all ? deletable.map((r) => r.id) : [])}
           onDone={stopSelecting}
         >
           <Button

@@ -6,6 +6,7 @@ import { usePageRouter, usePageTitle, useTabLocation, withQuery } from '../../..
 import {
   JournalExportDialog,
   SelectionBar,
+  useListSelection,
   VoidedText,
   formatFilterPeriod,
   isWholeCurrentYear,
@@ -225,20 +226,8 @@ export default function MaintenanceJournalPage() {
       ).length
     : 0;
 
-  const [selecting, setSelecting] = useState(false);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const { selecting, selected, start, toggle, choose, stop: stopSelecting } = useListSelection();
   const [open, setOpen] = useState<Open>(null);
-  const toggle = (key: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(key)) next.delete(key);
-      else next.add(key);
-      return next;
-    });
-  const stopSelecting = () => {
-    setSelecting(false);
-    setSelected(new Set());
-  };
   const chosen = rows.filter((r) => selected.has(r.key));
   const canCompleteChosen = chosen.length > 0 && chosen.every((r) => !r.done && !r.voided);
   const canDeleteChosen = chosen.length > 0 && chosen.every((r) => r.record !== null && !r.deleted);
@@ -286,10 +275,7 @@ export default function MaintenanceJournalPage() {
         <RowActions
           canSelect={rights.complete || mayDelete}
           canShift={rights.plan && !row.done && !row.voided && Boolean(row.liftId && row.period)}
-          onSelect={() => {
-            setSelecting(true);
-            setSelected(new Set([row.key]));
-          }}
+          onSelect={() => start(row.key)}
           onShift={() => setOpen({ kind: 'shift', target: shiftTarget(row) })}
         />
       }
@@ -388,7 +374,7 @@ export default function MaintenanceJournalPage() {
         <SelectionBar
           selected={chosen.length}
           total={rows.length}
-          onSelectAll={(all) => setSelected(all ? new Set(rows.map((r) => r.key)) : new Set())}
+          onSelectAll={(all) => choose(all ? rows.map((r) => r.key) : [])}
           onDone={stopSelecting}
         >
           {rights.complete && (

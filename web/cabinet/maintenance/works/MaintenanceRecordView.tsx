@@ -15,7 +15,7 @@ import {
   toast,
 } from '../../../core/ui';
 import { momentLabel, recordDateLabel } from '../../../core/ui/dateLabels';
-import { firstDay, lastDay } from '../plan';
+import { firstDayOf, lastDayOf } from '../../../core/dates';
 import { inspectionErrorText, noRemarks } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import { maintenanceApi } from '../shared/maintenanceApi';
@@ -65,8 +65,8 @@ async function inspectionTarget(
   const period = recordPeriod(record);
   try {
     const rows = await inspectionsApi.list({
-      from: firstDay(period),
-      to: lastDay(period),
+      from: firstDayOf(period),
+      to: lastDayOf(period),
       objectId,
       byPeriod: true,
     });

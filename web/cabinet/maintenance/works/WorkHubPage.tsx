@@ -13,7 +13,8 @@ import {
   cx,
   type MenuEntry,
 } from '../../../core/ui';
-import { isoDay, MoveVisitDialog, WorkSectionTabs } from '../plan';
+import { dayOf } from '../../../core/dates';
+import { MoveVisitDialog, WorkSectionTabs } from '../plan';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { periodHeading } from '../shared/maintenanceKinds';
 import { useLiveReload } from '../shared/useLiveReload';
@@ -50,7 +51,7 @@ export default function WorkHubPage() {
   const { query } = useTabLocation();
   const router = usePageRouter();
   const rights = useWorkRights();
-  const [today] = useState(() => isoDay(new Date()));
+  const [today] = useState(() => dayOf(new Date()));
   const current = today.slice(0, 7);
   const month = chosenMonth(query.get('month'), current);
   const previous = shiftPeriod(month, -1);

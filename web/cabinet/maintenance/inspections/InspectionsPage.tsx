@@ -28,8 +28,8 @@ import { inspectionsApi } from '../shared/inspectionsApi';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
-import { JournalFilters, objectLabel } from '../shared/JournalFilters';
-import { useRegistry } from '../shared/useRegistry';
+import { JournalFilters } from '../shared/JournalFilters';
+import { exportChoices, useRegistry } from '../shared/useRegistry';
 import { InspectionCompleteDialog, type CompleteTarget } from './InspectionCompleteDialog';
 import { InspectionDetails } from './InspectionDetails';
 import {
@@ -314,13 +314,8 @@ export default function InspectionsPage() {
         open={open?.kind === 'export'}
         onOpenChange={(value) => !value && setOpen(null)}
         period={period}
-        objects={objects.map((o) => ({ id: o.id, label: objectLabel(o) }))}
+        {...exportChoices(registry.data, liftOptionLabel)}
         objectId={objectId}
-        lifts={(registry.data?.lifts ?? []).map((l) => ({
-          id: l.id,
-          objectId: l.objectId,
-          label: liftOptionLabel(l),
-        }))}
         onExport={async (request) => {
           await inspectionsApi.exportJournal({
             from: request.from,

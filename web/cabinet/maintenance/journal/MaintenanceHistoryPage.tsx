@@ -25,8 +25,7 @@ import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import type { MaintenanceRecord } from '../shared/planRecords';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
-import { objectLabel } from '../shared/JournalFilters';
-import { useRegistry } from '../shared/useRegistry';
+import { exportChoices, objectLabel, useRegistry } from '../shared/useRegistry';
 import { useRights } from '../shared/useRights';
 import { journalApi } from './journalApi';
 import { groupByMonth, liftOptionLabel, recordWords } from './journalRows';
@@ -282,25 +281,9 @@ export default function MaintenanceHistoryPage() {
         onOpenChange={setExporting}
         period={{ year: today.getFullYear(), month: null }}
         bounds={rangeBounds(range, today)}
-        objects={(registry.data?.objects ?? []).map((o) => ({
-          id: String(o.id),
-          label: objectLabel(o),
-        }))}
+        {...exportChoices(registry.data, liftOptionLabel)}
         objectId={objectId}
-        lifts={(registry.data?.lifts ?? []).map((l) => ({
-          id: String(l.id),
-          objectId: String(l.objectId),
-          label: liftOptionLabel(l),
-        }))}
-        onExport={(request) =>
-          journalApi.exportJournal({
-            from: request.from,
-            to: request.to,
-            journalNumber: request.journalNumber,
-            objectId: request.objectId,
-            liftId: request.liftId,
-          })
-        }
+        onExport={journalApi.exportJournal}
       />
     </div>
   );

@@ -39,8 +39,8 @@ import type { MaintenanceRecord } from '../shared/planRecords';
 import { ShiftOrSkipDialog, type ShiftTarget } from '../shared/ShiftOrSkipDialog';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
-import { JournalFilters, objectLabel } from '../shared/JournalFilters';
-import { useRegistry } from '../shared/useRegistry';
+import { JournalFilters } from '../shared/JournalFilters';
+import { exportChoices, useRegistry } from '../shared/useRegistry';
 import { useRights } from '../shared/useRights';
 import { CompleteDialog } from './CompleteDialog';
 import { journalApi } from './journalApi';
@@ -470,22 +470,9 @@ export default function MaintenanceJournalPage() {
         open={open?.kind === 'export'}
         onOpenChange={(value) => !value && setOpen(null)}
         period={period}
-        objects={objects.map((o) => ({ id: String(o.id), label: objectLabel(o) }))}
+        {...exportChoices(registry.data, liftOptionLabel)}
         objectId={objectId}
-        lifts={(registry.data?.lifts ?? []).map((l) => ({
-          id: String(l.id),
-          objectId: String(l.objectId),
-          label: liftOptionLabel(l),
-        }))}
-        onExport={(request) =>
-          journalApi.exportJournal({
-            from: request.from,
-            to: request.to,
-            journalNumber: request.journalNumber,
-            objectId: request.objectId,
-            liftId: request.liftId,
-          })
-        }
+        onExport={journalApi.exportJournal}
       />
     </div>
   );

@@ -9,11 +9,10 @@ import {
 } from '../../../core/journals';
 import { Select, TextField } from '../../../core/ui';
 import type { ObjectRecord } from './registry';
+import { objectLabel } from './useRegistry';
 import styles from './journalList.module.css';
 
 const allObjects = '__all__';
-
-export const objectLabel = (o: ObjectRecord) => o.title || o.address || 'Объект';
 
 export interface JournalFiltersProps {
   period: JournalPeriod;

@@ -24,6 +24,20 @@ async function loadRegistry(signal: AbortSignal): Promise<RegistryData> {
   return { objects: objects ?? [], lifts: lifts ?? [] };
 }
 
+export const objectLabel = (o: ObjectRecord) => o.title || o.address || 'Объект';
+
+/** The buildings and lifts as the journal export dialog offers them. */
+export function exportChoices(data: RegistryData | null, liftLabel: (lift: LiftRecord) => string) {
+  return {
+    objects: (data?.objects ?? []).map((o) => ({ id: String(o.id), label: objectLabel(o) })),
+    lifts: (data?.lifts ?? []).map((l) => ({
+      id: String(l.id),
+      objectId: String(l.objectId),
+      label: liftLabel(l),
+    })),
+  };
+}
+
 export function useRegistry() {
   const load = useLoad('registry', loadRegistry, '');
   const lookup: RegistryLookup = useMemo(

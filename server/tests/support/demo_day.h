@@ -12,7 +12,8 @@
 namespace velmo::test {
 
 // The first item of a JSON list that passes `test`, else null.
-inline nlohmann::json pick(const nlohmann::json& list, const std::function<bool(const nlohmann::json&)>& test) {
+inline nlohmann::json pick(const nlohmann::json& list,
+                           const std::function<bool(const nlohmann::json&)>& test) {
     for (const auto& item : list) {
         if (test(item)) return item;
     }

@@ -2,9 +2,7 @@
 // completion once per lift and month, idempotent creation, voiding, remedy notes, paging and the PDF.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <set>
 
 #include "support/demo_day.h"
@@ -36,13 +34,6 @@ struct InspectionsTest : DemoDayTest {
                 {"result", "Замечаний нет"}, {"hasDefects", false}, {"photos", json::array()}};
     }
 };
-
-json pick(const json& list, const std::function<bool(const json&)>& test) {
-    for (const auto& item : list) {
-        if (test(item)) return item;
-    }
-    return nullptr;
-}
 
 }  // namespace
 
@@ -271,24 +262,7 @@ TEST_F(InspectionsTest, ExportPrintsRowsAndVoidReasonsAndMarksTheFirstPrint) {
     EXPECT_NE(printed.header("content-disposition").find("filename*=UTF-8''"), std::string::npos);
     EXPECT_EQ(printed.body.rfind("%PDF", 0), 0u);
 
-    const auto dir = std::filesystem::temp_directory_path() / ("insp-" + std::to_string(server.port()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "j.pdf", std::ios::binary) << printed.body;
-    ASSERT_EQ(
-        std::system(("pdftotext -raw " + (dir / "j.pdf").string() + " " + (dir / "j.txt").string()).c_str()),
-        0);
-    std::ifstream in(dir / "j.txt");
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Cells wrap inside their column: compare with the whitespace collapsed.
-    std::string text;
-    for (const char c : raw) {
-        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
-        if (!space)
-            text += c;
-        else if (!text.empty() && text.back() != ' ')
-            text += ' ';
-    }
-    std::filesystem::remove_all(dir);
+    const auto text = pdf_text(printed.body);
     EXPECT_NE(text.find("Журнал периодического осмотра лифта"), std::string::npos);
     EXPECT_NE(text.find("Номер журнала: 7"), std::string::npos);
     EXPECT_NE(text.find("Дубль записи"), std::string::npos) << "the voided row's reason";

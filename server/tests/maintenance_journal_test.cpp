@@ -3,51 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <set>
 
-#include "support/api.h"
+#include "support/demo_day.h"
 
 using namespace velmo::test;
 using nlohmann::json;
 
 namespace {
 
-json pick(const json& list, const std::function<bool(const json&)>& test) {
-    for (const auto& item : list) {
-        if (test(item)) return item;
-    }
-    return nullptr;
-}
-
 bool has(const json& list, const std::string& id) {
     return !pick(list, [&](const json& r) { return r["id"] == id; }).is_null();
 }
 
-struct RecordsJournalTest : ::testing::Test {
-    ServerProcess server{{"--clock", "2026-03-10T09:00:00Z"}};
-    HttpClient client{server.port()};
-    SignIn admin = sign_in(client, "admin@demo.velmo.test");
-    SignIn dispatcher = sign_in(client, "dispatcher@demo.velmo.test");
-    SignIn petrov = sign_in(client, "mechanic1@demo.velmo.test");
-    SignIn orlov = sign_in(client, "mechanic2@demo.velmo.test");
-    SignIn other = sign_in(client, "admin@podem.velmo.test");
-
-    json get(const std::string& path, const SignIn& who, int status = 200) {
-        const auto res = client.get("/api/v1" + path, who.access);
-        EXPECT_EQ(res.status, status) << path << ": " << res.body;
-        return res.json();
-    }
-    HttpResult send(const std::string& method, const std::string& path, const json& body, const SignIn& who,
-                    const Headers& headers = {}) {
-        return client.send_json(method, "/api/v1" + path, body, who.access, headers);
-    }
-    void refused(const HttpResult& res, int status, const std::string& phrase) {
-        EXPECT_EQ(res.status, status) << res.body;
-        EXPECT_NE(res.json().value("error", "").find(phrase), std::string::npos) << res.body;
-    }
+struct RecordsJournalTest : DemoDayTest {
     json records(const std::string& query, const SignIn& who) { return get("/maintenance?" + query, who); }
     json record(const std::string& id) { return get("/maintenance/" + id, admin); }
     // A completed plan row of February performed by `who`.
@@ -61,26 +30,6 @@ struct RecordsJournalTest : ::testing::Test {
         const auto work = pick(occurrences["occurrences"], [&](const json& o) { return o["assetId"] == lift; });
         EXPECT_FALSE(work.is_null()) << lift;
         return !work.is_null() && work["done"].get<bool>();
-    }
-    // The printed journal as text, whitespace collapsed (cells wrap inside their columns).
-    std::string pdf_text(const std::string& pdf) {
-        const auto dir = std::filesystem::temp_directory_path() / ("mj-" + std::to_string(server.port()));
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "j.pdf", std::ios::binary) << pdf;
-        const auto command = "pdftotext -raw " + (dir / "j.pdf").string() + " " + (dir / "j.txt").string();
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        std::ifstream in(dir / "j.txt");
-        const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::filesystem::remove_all(dir);
-        std::string text;
-        for (const char c : raw) {
-            const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\f';
-            if (!space)
-                text += c;
-            else if (!text.empty() && text.back() != ' ')
-                text += ' ';
-        }
-        return text;
     }
 };
 

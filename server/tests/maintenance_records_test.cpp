@@ -2,45 +2,16 @@
 // completing plan works under lost answers, the rules of PATCH, who sees what and the warehouse.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 
-#include "support/api.h"
+#include "support/demo_day.h"
 
 using namespace velmo::test;
 using nlohmann::json;
 
 namespace {
 
-json pick(const json& list, const std::function<bool(const json&)>& test) {
-    for (const auto& item : list) {
-        if (test(item)) return item;
-    }
-    return nullptr;
-}
-
-struct RecordsTest : ::testing::Test {
-    ServerProcess server{{"--clock", "2026-03-10T09:00:00Z"}};
-    HttpClient client{server.port()};
-    SignIn admin = sign_in(client, "admin@demo.velmo.test");
-    SignIn dispatcher = sign_in(client, "dispatcher@demo.velmo.test");
-    SignIn petrov = sign_in(client, "mechanic1@demo.velmo.test");
-    SignIn orlov = sign_in(client, "mechanic2@demo.velmo.test");
-    SignIn other = sign_in(client, "admin@podem.velmo.test");
-
-    json get(const std::string& path, const SignIn& who, int status = 200) {
-        const auto res = client.get("/api/v1" + path, who.access);
-        EXPECT_EQ(res.status, status) << path << ": " << res.body;
-        return res.json();
-    }
-    HttpResult send(const std::string& method, const std::string& path, const json& body, const SignIn& who,
-                    const Headers& headers = {}) {
-        return client.send_json(method, "/api/v1" + path, body, who.access, headers);
-    }
-    void refused(const HttpResult& res, int status, const std::string& phrase) {
-        EXPECT_EQ(res.status, status) << res.body;
-        EXPECT_NE(res.json().value("error", "").find(phrase), std::string::npos) << res.body;
-    }
+struct RecordsTest : DemoDayTest {
     json visits(const std::string& period, const SignIn& who, const std::string& query = "") {
         return get("/maintenance/visits?period=" + period + query, who)["visits"];
     }

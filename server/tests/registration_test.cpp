@@ -2,12 +2,11 @@
 // against the running server.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 
 #include "support/api.h"
+#include "support/outbox.h"
 
 using namespace velmo::test;
 
@@ -16,22 +15,6 @@ namespace {
 const std::string kAdmin = "admin@demo.velmo.test";
 const std::string kMechanic = "mechanic1@demo.velmo.test";
 const std::string kNoCompany = "nocompany@velmo.test";
-
-std::vector<nlohmann::json> outbox_to(const std::filesystem::path& data, const std::string& to) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(data / "outbox")) {
-        if (entry.path().extension() == ".json" && entry.path().filename().string()[0] != '.')
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<nlohmann::json> messages;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        auto message = nlohmann::json::parse(in);
-        if (message["to"] == to) messages.push_back(message);
-    }
-    return messages;
-}
 
 std::string last_match(const std::filesystem::path& data, const std::string& to, const std::string& pattern) {
     const auto mails = outbox_to(data, to);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "signin/totp.h"
 #include "store/sqlite_database.h"
 #include "support/api.h"
+#include "support/outbox.h"
 
 using namespace velmo::test;
 using velmo::signin::base32_decode;
@@ -27,22 +27,6 @@ const std::string kManager = "manager@demo.velmo.test";    // in two companies
 const std::string kChief = "chief@demo.velmo.test";        // authenticator application
 const std::string kEngineer = "engineer@demo.velmo.test";  // additional password
 const std::string kAdmin = "admin@demo.velmo.test";
-
-std::vector<nlohmann::json> outbox_to(const std::filesystem::path& data, const std::string& to) {
-    std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(data / "outbox")) {
-        if (entry.path().extension() == ".json" && entry.path().filename().string()[0] != '.')
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::vector<nlohmann::json> messages;
-    for (const auto& file : files) {
-        std::ifstream in(file);
-        auto message = nlohmann::json::parse(in);
-        if (message["to"] == to) messages.push_back(message);
-    }
-    return messages;
-}
 
 std::string first_match(const std::string& text, const std::string& pattern) {
     std::smatch m;

@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet } from './harness/cabinetSession';
 import { expect as baseExpect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The work actions of a ticket's details against a local Service API of its own: the report with a
 // photo, closing with its checks, holding and resuming, the repair, the editor (and a stale one) and
@@ -40,50 +39,17 @@ const unique = (what: string) =>
 test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('ticket actions', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
+  const { person, call } = suite;
   // Each test walks several screens and dialogs; a busy machine needs more than the default.
   test.describe.configure({ timeout: 90_000 });
 
-  let server: RunningServer;
-  let base: string;
   let objectId: string;
-  const people = new Map<string, { token: string; id: string }>();
 
   test.beforeAll(async ({ request }) => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
     const objects = (await (await call(request, admin, 'GET', '/objects')).json()) as { id: string }[];
     objectId = objects[0].id;
   });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
-
-  async function person(request: APIRequestContext, login: string) {
-    let known = people.get(login);
-    if (!known) {
-      const result = await signInThroughApi(request, base, login);
-      known = { token: result.access_token, id: String(result.user.id) };
-      people.set(login, known);
-    }
-    return known;
-  }
-
-  async function call(
-    request: APIRequestContext,
-    login: string,
-    method: string,
-    path: string,
-    data?: unknown,
-  ) {
-    const { token } = await person(request, login);
-    return request.fetch(`${base}/api/v1${path}`, {
-      method,
-      headers: { Authorization: `Bearer ${token}`, 'Idempotency-Key': crypto.randomUUID() },
-      data,
-    });
-  }
 
   async function read(request: APIRequestContext, id: string): Promise<ApiTicket> {
     const res = await call(request, admin, 'GET', `/tickets/${id}`);
@@ -116,9 +82,7 @@ test.describe('ticket actions', () => {
   }
 
   async function open(page: Page, login: string, id: string) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, base, login);
-    await page.goto(`${base}/cabinet/tickets/view/?id=${id}`);
+    await openCabinet(page, suite.base, login, `/cabinet/tickets/view/?id=${id}`, now);
     await expect(page.getByTestId('ticket-details')).toBeVisible();
   }
 

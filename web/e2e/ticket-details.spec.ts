@@ -1,8 +1,7 @@
-import { existsSync } from 'node:fs';
 import type { APIRequestContext, Locator, Page } from '@playwright/test';
-import { signInThroughApi, signInToCabinet } from './harness/cabinetSession';
+import { openCabinet, signInToCabinet } from './harness/cabinetSession';
 import { expect, test } from './harness/fixtures';
-import { serverBinary, startLocalServer, type RunningServer } from './harness/localServer';
+import { useSuiteServer } from './harness/suiteServer';
 
 // The details of one ticket against a local Service API of its own: loading and its failures, the
 // rights of who looks, and the status actions of the screen. Tickets a test changes are made by the
@@ -31,50 +30,17 @@ const unique = (what: string) =>
 test.use({ timezoneId: 'Europe/Moscow' });
 
 test.describe('ticket details', () => {
-  test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
+  const suite = useSuiteServer(['--test-control', '--clock', now]);
+  const { person, call } = suite;
   // Several tests open the cabinet twice; each opening is a cold page load.
   test.describe.configure({ timeout: 60_000 });
 
-  let server: RunningServer;
-  let base: string;
   let objectId: string;
-  const people = new Map<string, { token: string; id: string }>();
 
   test.beforeAll(async ({ request }) => {
-    server = await startLocalServer(['--test-control', '--clock', now]);
-    base = server.baseUrl;
     const objects = (await (await call(request, admin, 'GET', '/objects')).json()) as { id: string }[];
     objectId = objects[0].id;
   });
-
-  test.afterAll(async () => {
-    await server?.stop();
-  });
-
-  async function person(request: APIRequestContext, login: string) {
-    let known = people.get(login);
-    if (!known) {
-      const result = await signInThroughApi(request, base, login);
-      known = { token: result.access_token, id: String(result.user.id) };
-      people.set(login, known);
-    }
-    return known;
-  }
-
-  async function call(
-    request: APIRequestContext,
-    login: string,
-    method: string,
-    path: string,
-    data?: unknown,
-  ) {
-    const { token } = await person(request, login);
-    return request.fetch(`${base}/api/v1${path}`, {
-      method,
-      headers: { Authorization: `Bearer ${token}`, 'Idempotency-Key': crypto.randomUUID() },
-      data,
-    });
-  }
 
   async function read(request: APIRequestContext, id: string): Promise<ApiTicket> {
     const res = await call(request, admin, 'GET', `/tickets/${id}`);
@@ -107,9 +73,7 @@ test.describe('ticket details', () => {
   }
 
   async function open(page: Page, login: string, path: string) {
-    await page.clock.setFixedTime(new Date(now));
-    await signInToCabinet(page, base, login);
-    await page.goto(`${base}${path}`);
+    await openCabinet(page, suite.base, login, path, now);
     // The first page of a fresh server on a busy machine can take a while: wait for any text (by
     // markup, since a dialog opened at once hides the page from the roles).
     await expect(page.locator('[role=tabpanel]').getByText(/\S/).first()).toBeVisible({ timeout: 20_000 });
@@ -122,7 +86,7 @@ test.describe('ticket details', () => {
     await open(page, dispatcher, '/cabinet/tickets/view/');
     await expect(page.getByText('Заявка не указана. Выберите заявку в списке.')).toBeVisible();
 
-    await page.goto(`${base}/cabinet/tickets/view/?id=00000000-0000-4000-8000-000000000000`);
+    await page.goto(`${suite.base}/cabinet/tickets/view/?id=00000000-0000-4000-8000-000000000000`);
     const error = page.getByRole('alert').filter({ hasText: 'Заявка не найдена.' });
     await expect(error).toBeVisible();
     await expect(error.getByRole('button', { name: 'Повторить' })).toBeVisible();
@@ -310,7 +274,7 @@ test.describe('ticket details', () => {
     page,
   }) => {
     await page.clock.setFixedTime(new Date(now));
-    const signedIn = await signInToCabinet(page, base, dispatcher);
+    const signedIn = await signInToCabinet(page, suite.base, dispatcher);
     const id = crypto.randomUUID();
     const payload = { objectId, description: unique('Отказ при отправке'), ticketType: 'emergency' };
     const preview = {
@@ -339,7 +303,7 @@ test.describe('ticket details', () => {
       ([key, value]) => localStorage.setItem(key, value),
       [`velmo-tickets-outbox:${signedIn.user.id}:${signedIn.company ?? ''}`, JSON.stringify([entry])],
     );
-    await page.goto(`${base}/cabinet/tickets/view/?id=${id}`);
+    await page.goto(`${suite.base}/cabinet/tickets/view/?id=${id}`);
     const failed = details(page).getByRole('alert').filter({ hasText: 'Заявка не отправлена' });
     await expect(failed).toContainText('Объект не найден.');
     await expect(details(page).getByText(payload.description)).toBeVisible();
@@ -353,7 +317,7 @@ test.describe('ticket details', () => {
     await expect(fix).toBeHidden();
 
     await failed.getByRole('button', { name: 'Удалить' }).click();
-    await expect(page).toHaveURL(`${base}/cabinet/tickets/`);
+    await expect(page).toHaveURL(`${suite.base}/cabinet/tickets/`);
     expect(
       await page.evaluate(
         (key) => localStorage.getItem(key),

@@ -59,17 +59,8 @@ std::string complete_plan_work(Services& services, const http::Caller& who,
     } else {
         if (!any && work.mechanic && *work.mechanic != who.user_id)
             throw maintenance::reason_error(ReasonCode::OwnVisitOnly);
-        NewRecord row;
-        row.id = new_uuid();
-        row.lift_id = work.lift->id;
-        row.lift_name = work.lift->name();
-        row.object_id = work.lift->object_id;
-        row.work_type = work_type_of(work.kind.slug);
-        row.plan_slug = work.kind.slug;
-        row.date = maintenance::date_text(work.day);
-        row.period = period;
         // Whoever the work was planned for did it, also when a dispatcher records it for them.
-        row.performer_id = work.mechanic.value_or(who.user_id);
+        auto row = planned_row(work, period, work.mechanic.value_or(who.user_id));
         row.description = description.value_or(maintenance::work_reason(work));
         id = insert_record(services.db, who.company_id, row, who.user_id);
     }

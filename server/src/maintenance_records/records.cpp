@@ -2,6 +2,7 @@
 
 #include "accounts/directory.h"
 #include "common/clock.h"
+#include "common/crypto.h"
 #include "common/encoding.h"
 #include "files/file_store.h"
 #include "http/json.h"
@@ -100,6 +101,20 @@ std::string insert_record(store::Database& db, const std::string& company_id, co
          optional(performer_name), optional(row.description), optional(created_by),
          optional(row.creator_name), now, now});
     return row.id;
+}
+
+NewRecord planned_row(const maintenance::Work& work, const std::string& period, std::int64_t performer) {
+    NewRecord row;
+    row.id = new_uuid();
+    row.lift_id = work.lift->id;
+    row.lift_name = work.lift->name();
+    row.object_id = work.lift->object_id;
+    row.work_type = work_type_of(work.kind.slug);
+    row.plan_slug = work.kind.slug;
+    row.date = maintenance::date_text(work.day);
+    row.period = period;
+    row.performer_id = performer;
+    return row;
 }
 
 void complete_record(store::Database& db, const std::string& company_id, const std::string& id,

@@ -9,6 +9,7 @@
 #include "app/services.h"
 #include "http/errors.h"
 #include "http/router.h"
+#include "maintenance/plan.h"
 #include "store/database.h"
 
 namespace velmo::maintenance_records {
@@ -41,6 +42,9 @@ struct NewRecord {
 };
 std::string insert_record(store::Database& db, const std::string& company_id, const NewRecord& row,
                           std::optional<std::int64_t> created_by);
+// The row of a plan's work of `period`, dated on the work's day and done by `performer`; the caller
+// adds the description and who wrote it.
+NewRecord planned_row(const maintenance::Work& work, const std::string& period, std::int64_t performer);
 
 // What a completion writes besides the status.
 struct Report {

@@ -79,16 +79,7 @@ class Seeder {
     // A completed row of the plan's maintenance work, signed on the work's day.
     std::string complete(const MonthPlan& plan, const Work& work, std::int64_t performer, int hour,
                          const std::optional<std::string>& report, const std::vector<std::string>& media) {
-        NewRecord row;
-        row.id = new_uuid();
-        row.lift_id = work.lift->id;
-        row.lift_name = work.lift->name();
-        row.object_id = work.lift->object_id;
-        row.work_type = work_type_of(work.kind.slug);
-        row.plan_slug = work.kind.slug;
-        row.date = maintenance::date_text(work.day);
-        row.period = plan.period();
-        row.performer_id = performer;
+        auto row = planned_row(work, plan.period(), performer);
         row.description = maintenance::work_reason(work);
         insert_record(db_, kCompany, row, performer);
         const auto signed_at = at(row.date, hour);
@@ -353,16 +344,7 @@ void seed_demo(store::Database& db, files::FileStore& files) {
         for (const auto& [key, works] : current) {
             if (std::get<2>(key) != *mechanic1) continue;
             const auto* work = works.front();
-            NewRecord row;
-            row.id = new_uuid();
-            row.lift_id = work->lift->id;
-            row.lift_name = work->lift->name();
-            row.object_id = work->lift->object_id;
-            row.work_type = work_type_of(work->kind.slug);
-            row.plan_slug = work->kind.slug;
-            row.date = maintenance::date_text(work->day);
-            row.period = plan.period();
-            row.performer_id = *mechanic1;
+            auto row = planned_row(*work, plan.period(), *mechanic1);
             row.description = std::string("Проверить работу ловителей после замены башмаков");
             row.creator_name = inspections::user_name(db, *dispatcher);
             insert_record(db, company, row, *dispatcher);
@@ -477,16 +459,7 @@ void seed_demo(store::Database& db, files::FileStore& files) {
                            21);
         }
         if (next2) {
-            NewRecord row;
-            row.id = new_uuid();
-            row.lift_id = next2->lift->id;
-            row.lift_name = next2->lift->name();
-            row.object_id = next2->lift->object_id;
-            row.work_type = work_type_of(next2->kind.slug);
-            row.plan_slug = next2->kind.slug;
-            row.date = maintenance::date_text(next2->day);
-            row.period = plan.period();
-            row.performer_id = *mechanic2;
+            auto row = planned_row(*next2, plan.period(), *mechanic2);
             row.description = std::string("Проверить натяжение канатов ограничителя скорости");
             row.creator_name = inspections::user_name(db, *dispatcher);
             insert_record(db, company, row, *dispatcher);

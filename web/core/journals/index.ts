@@ -12,4 +12,5 @@ export {
   type JournalExportRequest,
 } from './JournalExportDialog';
 export { SelectionBar, type SelectionBarProps } from './SelectionBar';
+export { useListSelection, type ListSelection } from './useListSelection';
 export { VoidedText, voidedClass } from './VoidedRow';

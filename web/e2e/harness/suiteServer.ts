@@ -1,5 +1,5 @@
 import { existsSync } from 'node:fs';
-import type { APIRequestContext } from '@playwright/test';
+import type { APIRequestContext, APIResponse } from '@playwright/test';
 import { signInThroughApi } from './cabinetSession';
 import { expect, test } from './fixtures';
 import { serverBinary, startLocalServer, webExport, type RunningServer } from './localServer';
@@ -10,6 +10,21 @@ export interface SuiteServerHandle {
   readonly base: string;
   /** A GET as `login`, signed in afresh; the test fails unless it answers with success. */
   get<T>(request: APIRequestContext, login: string, path: string): Promise<T>;
+  /** `login`'s token and user id; each person signs in once per suite. */
+  person(request: APIRequestContext, login: string): Promise<SuitePerson>;
+  /** A call as `login` (signed in once per suite), each with a fresh Idempotency-Key. */
+  call(
+    request: APIRequestContext,
+    login: string,
+    method: string,
+    path: string,
+    data?: unknown,
+  ): Promise<APIResponse>;
+}
+
+export interface SuitePerson {
+  token: string;
+  id: string;
 }
 
 /**
@@ -21,6 +36,8 @@ export function useSuiteServer(args: string[] = [], webDir: string = webExport):
   test.skip(!existsSync(serverBinary), 'needs the local Service API (build/bin/velmo-server)');
 
   let running: RunningServer | undefined;
+  // Tokens of this suite's server only: a new server knows none of them.
+  const people = new Map<string, SuitePerson>();
 
   test.beforeAll(async () => {
     running = await startLocalServer(args, webDir);
@@ -28,6 +45,7 @@ export function useSuiteServer(args: string[] = [], webDir: string = webExport):
 
   test.afterAll(async () => {
     await running?.stop();
+    people.clear();
   });
 
   const handle: SuiteServerHandle = {
@@ -45,6 +63,23 @@ export function useSuiteServer(args: string[] = [], webDir: string = webExport):
       });
       expect(response.ok(), await response.text()).toBe(true);
       return (await response.json()) as T;
+    },
+    async person(request: APIRequestContext, login: string): Promise<SuitePerson> {
+      let known = people.get(login);
+      if (!known) {
+        const result = await signInThroughApi(request, handle.base, login);
+        known = { token: result.access_token, id: String(result.user.id) };
+        people.set(login, known);
+      }
+      return known;
+    },
+    async call(request, login, method, path, data) {
+      const { token } = await handle.person(request, login);
+      return request.fetch(`${handle.base}/api/v1${path}`, {
+        method,
+        headers: { Authorization: `Bearer ${token}`, 'Idempotency-Key': crypto.randomUUID() },
+        data,
+      });
     },
   };
   return handle;

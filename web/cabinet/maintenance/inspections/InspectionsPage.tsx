@@ -5,13 +5,12 @@ import { usePageRouter, usePageTitle, useTabLocation, withQuery } from '../../..
 import {
   JournalExportDialog,
   SelectionBar,
+  useListSelection,
   VoidedText,
   formatFilterPeriod,
   parseFilterPeriod,
   periodBounds,
-  periodChips,
   periodMonths,
-  periodOptions,
 } from '../../../core/journals';
 import {
   Badge,
@@ -21,18 +20,16 @@ import {
   EmptyState,
   ErrorState,
   IconButton,
-  Select,
   Skeleton,
   Tabs,
-  TextField,
   cx,
 } from '../../../core/ui';
-import { objectsApi } from '../objects';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import { maintenanceApi } from '../shared/maintenanceApi';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { JournalFilters } from '../shared/JournalFilters';
+import { exportChoices, useRegistry } from '../shared/useRegistry';
 import { InspectionCompleteDialog, type CompleteTarget } from './InspectionCompleteDialog';
 import { InspectionDetails } from './InspectionDetails';
 import {
@@ -55,7 +52,6 @@ import styles from '../shared/journalList.module.css';
 
 const workPath = '/cabinet/work/inspections/';
 const journalPath = '/cabinet/journals/inspections/';
-const allObjects = '__all__';
 const shortMonths = ['янв', 'фев', 'мар', 'апр', 'мая', 'июн', 'июл', 'авг', 'сен', 'окт', 'ноя', 'дек'];
 
 function dayShort(day: string): string {
@@ -127,30 +123,14 @@ export default function InspectionsPage() {
     },
     'Не удалось загрузить план осмотров. Повторите.',
   );
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   const reload = () => {
     records.reload();
     plan.reload();
   };
   useLiveReload(['inspections', 'maintenance_plan'], reload);
 
-  const lookup: Registry = useMemo(
-    () => ({
-      objects: new Map((registry.data?.objects ?? []).map((o) => [o.id, o])),
-      lifts: new Map((registry.data?.lifts ?? []).map((l) => [l.id, l])),
-    }),
-    [registry.data],
-  );
+  const lookup: Registry = registry.lookup;
 
   const due = useMemo(
     () => (records.data ? dueRows(records.data, plan.data ?? [], today) : []),
@@ -173,26 +153,11 @@ export default function InspectionsPage() {
     return base.filter((r) => matchesSearch(r, search, lookup));
   })();
 
-  const [selecting, setSelecting] = useState(false);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const { selecting, selected, start, toggle, choose, stop: stopSelecting } = useListSelection();
   const [open, setOpen] = useState<Open>(null);
   const dueMode = mode === 'overdue' || mode === 'planned';
-  const toggle = (key: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(key)) next.delete(key);
-      else next.add(key);
-      return next;
-    });
-  const stopSelecting = () => {
-    setSelecting(false);
-    setSelected(new Set());
-  };
 
   const objects = registry.data?.objects ?? [];
-  const objectLabel = (o: ObjectRecord) => o.title || o.address || 'Объект';
-  const chosenObject = objectId ? objects.find((o) => o.id === objectId) : undefined;
-  const chips = periodChips(period, chosenObject ? objectLabel(chosenObject) : null, today);
 
   const tabItems = [
     ...(journal
@@ -246,10 +211,7 @@ export default function InspectionsPage() {
                   canVoid={rights.void}
                   canRemedy={row.record ? rights.remedy(row.record) : false}
                   onComplete={() => setOpen({ kind: 'complete', targets: [targetOf(row)] })}
-                  onSelect={() => {
-                    setSelecting(true);
-                    setSelected(new Set([row.key]));
-                  }}
+                  onSelect={() => start(row.key)}
                   onVoid={() => row.record && setOpen({ kind: 'void', id: row.record.id })}
                   onRemedy={() => row.record && setOpen({ kind: 'remedy', id: row.record.id })}
                 />
@@ -280,37 +242,14 @@ export default function InspectionsPage() {
           )}
         </div>
       </div>
-      <div className={styles.toolbar}>
-        <Select
-          label="Период"
-          options={periodOptions(period, today)}
-          value={period.month === null ? String(period.year) : `${period.year}-${period.month}`}
-          onValueChange={(value) =>
-            go({ filterPeriod: formatFilterPeriod(parseFilterPeriod(value, today), today), id: null })
-          }
-        />
-        {objects.length > 1 && (
-          <Select
-            label="Объект"
-            options={[
-              { value: allObjects, label: 'Все объекты' },
-              ...objects.map((o) => ({ value: o.id, label: objectLabel(o) })),
-            ]}
-            value={objectId ?? allObjects}
-            onValueChange={(value) => go({ object: value === allObjects ? null : value, id: null })}
-          />
-        )}
-        <TextField label="Поиск" value={search} onChange={(e) => go({ q: e.target.value })} />
-      </div>
-      {chips.length > 0 && (
-        <div className={styles.chips}>
-          {chips.map((chip) => (
-            <span key={chip} className={styles.chip}>
-              {chip}
-            </span>
-          ))}
-        </div>
-      )}
+      <JournalFilters
+        period={period}
+        today={today}
+        objects={objects}
+        objectId={objectId}
+        search={search}
+        onChange={go}
+      />
       {journal && missing > 0 && (
         <p className={styles.muted}>
           {`Осмотры без записи: ${missing}. `}
@@ -328,7 +267,7 @@ export default function InspectionsPage() {
         <SelectionBar
           selected={selected.size}
           total={rows.length}
-          onSelectAll={(all) => setSelected(all ? new Set(rows.map((r) => r.key)) : new Set())}
+          onSelectAll={(all) => choose(all ? rows.map((r) => r.key) : [])}
           onDone={stopSelecting}
         >
           <Button
@@ -375,13 +314,8 @@ export default function InspectionsPage() {
         open={open?.kind === 'export'}
         onOpenChange={(value) => !value && setOpen(null)}
         period={period}
-        objects={objects.map((o) => ({ id: o.id, label: objectLabel(o) }))}
+        {...exportChoices(registry.data, liftOptionLabel)}
         objectId={objectId}
-        lifts={(registry.data?.lifts ?? []).map((l) => ({
-          id: l.id,
-          objectId: l.objectId,
-          label: liftOptionLabel(l),
-        }))}
         onExport={async (request) => {
           await inspectionsApi.exportJournal({
             from: request.from,

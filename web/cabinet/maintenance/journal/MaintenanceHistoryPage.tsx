@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'react';
 import { useSession } from '../../../core/auth';
 import { useBreadcrumbs, usePageTitle, useTabLocation } from '../../../core/cabinet';
-import { JournalExportDialog, SelectionBar } from '../../../core/journals';
+import { JournalExportDialog, SelectionBar, useListSelection } from '../../../core/journals';
 import {
   Button,
   Checkbox,
@@ -20,13 +20,12 @@ import {
 } from '../../../core/ui';
 import { recordDateLabel } from '../../../core/ui/dateLabels';
 import { countLabel } from '../../../core/ui/plural';
-import { objectsApi } from '../objects';
 import { periodHeading, workTypeLabel } from '../shared/maintenanceKinds';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import type { MaintenanceRecord } from '../shared/planRecords';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { exportChoices, objectLabel, useRegistry } from '../shared/useRegistry';
 import { useRights } from '../shared/useRights';
 import { journalApi } from './journalApi';
 import { groupByMonth, liftOptionLabel, recordWords } from './journalRows';
@@ -62,22 +61,11 @@ export default function MaintenanceHistoryPage() {
   const [range, setRange] = useState<HistoryRange>(12);
   const [liftId, setLiftId] = useState<string | null>(null);
   const [search, setSearch] = useState('');
-  const [selecting, setSelecting] = useState(false);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const { selecting, selected, start, toggle, choose, stop: stopSelecting } = useListSelection();
   const [asking, setAsking] = useState<Asking>(null);
   const [exporting, setExporting] = useState(false);
 
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   const months = rangeMonths(range, today);
   const records = useLoad(
     `history:${months.join(',')}`,
@@ -92,7 +80,7 @@ export default function MaintenanceHistoryPage() {
   useBreadcrumbs([
     { label: 'Журналы', href: '/cabinet/journals/' },
     { label: 'Журнал ТО', href: '/cabinet/maintenance/journal/' },
-    ...(objectId && object ? [{ label: object.title || object.address || 'Объект' }] : []),
+    ...(objectId && object ? [{ label: objectLabel(object) }] : []),
     { label: 'История' },
   ]);
 
@@ -116,17 +104,6 @@ export default function MaintenanceHistoryPage() {
   const deletable = rows.filter(mayDelete);
   const filtered = range !== 12 || liftId !== null || search !== '';
 
-  const toggle = (id: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(id)) next.delete(id);
-      else next.add(id);
-      return next;
-    });
-  const stopSelecting = () => {
-    setSelecting(false);
-    setSelected(new Set());
-  };
   const chosen = deletable.filter((r) => selected.has(r.id)).map((r) => r.id);
 
   const table = () => {
@@ -198,10 +175,7 @@ export default function MaintenanceHistoryPage() {
                       entries={[
                         {
                           label: 'Выбрать',
-                          onSelect: () => {
-                            setSelecting(true);
-                            setSelected(new Set([r.id]));
-                          },
+                          onSelect: () => start(r.id),
                         },
                         { label: 'Удалить', onSelect: () => setAsking({ ids: [r.id], fromRow: true }) },
                       ]}
@@ -222,7 +196,7 @@ export default function MaintenanceHistoryPage() {
         <h1 className={styles.title}>История ТО</h1>
         <div className={styles.actions}>
           {deletable.length > 0 && (
-            <Button variant="secondary" onClick={() => (selecting ? stopSelecting() : setSelecting(true))}>
+            <Button variant="secondary" onClick={() => (selecting ? stopSelecting() : start())}>
               {selecting ? 'Готово' : 'Выбрать'}
             </Button>
           )}
@@ -263,7 +237,7 @@ export default function MaintenanceHistoryPage() {
         <SelectionBar
           selected={chosen.length}
           total={deletable.length}
-          onSelectAll={(all) => setSelected(all ? new Set(deletable.map((r) => r.id)) : new Set())}
+          onSelectAll={(all) => choose(all ? deletable.map((r) => r.id) : [])}
           onDone={stopSelecting}
         >
           <Button
@@ -307,25 +281,9 @@ export default function MaintenanceHistoryPage() {
         onOpenChange={setExporting}
         period={{ year: today.getFullYear(), month: null }}
         bounds={rangeBounds(range, today)}
-        objects={(registry.data?.objects ?? []).map((o) => ({
-          id: String(o.id),
-          label: o.title || o.address || 'Объект',
-        }))}
+        {...exportChoices(registry.data, liftOptionLabel)}
         objectId={objectId}
-        lifts={(registry.data?.lifts ?? []).map((l) => ({
-          id: String(l.id),
-          objectId: String(l.objectId),
-          label: liftOptionLabel(l),
-        }))}
-        onExport={(request) =>
-          journalApi.exportJournal({
-            from: request.from,
-            to: request.to,
-            journalNumber: request.journalNumber,
-            objectId: request.objectId,
-            liftId: request.liftId,
-          })
-        }
+        onExport={journalApi.exportJournal}
       />
     </div>
   );

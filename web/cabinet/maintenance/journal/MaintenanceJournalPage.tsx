@@ -6,14 +6,13 @@ import { usePageRouter, usePageTitle, useTabLocation, withQuery } from '../../..
 import {
   JournalExportDialog,
   SelectionBar,
+  useListSelection,
   VoidedText,
   formatFilterPeriod,
   isWholeCurrentYear,
   parseFilterPeriod,
   periodBounds,
-  periodChips,
   periodMonths,
-  periodOptions,
 } from '../../../core/journals';
 import {
   Badge,
@@ -24,26 +23,24 @@ import {
   EmptyState,
   ErrorState,
   IconButton,
-  Select,
   Skeleton,
   Tabs,
-  TextField,
   cx,
   useCommitUndoOnClose,
   type BadgeTone,
 } from '../../../core/ui';
 import { countLabel } from '../../../core/ui/plural';
-import { objectsApi } from '../objects';
 import { MaintenanceRecordView, type RecordAddress } from '../works';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { maintenanceErrorText } from '../shared/maintenanceErrorText';
 import { monthShortNames } from '../../../core/dates';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import type { MaintenanceRecord } from '../shared/planRecords';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { ShiftOrSkipDialog, type ShiftTarget } from '../shared/ShiftOrSkipDialog';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { JournalFilters } from '../shared/JournalFilters';
+import { exportChoices, useRegistry } from '../shared/useRegistry';
 import { useRights } from '../shared/useRights';
 import { CompleteDialog } from './CompleteDialog';
 import { journalApi } from './journalApi';
@@ -71,7 +68,6 @@ import styles from './styles';
 export const workListPath = '/cabinet/work/maintenance/';
 export const journalPath = '/cabinet/maintenance/journal/';
 export const historyPath = '/cabinet/maintenance/history/';
-const allObjects = '__all__';
 
 const tones: Record<RowTone, BadgeTone> = {
   done: 'success',
@@ -193,17 +189,7 @@ export default function MaintenanceJournalPage() {
       ).flatMap((answer) => answer.occurrences),
     'Не удалось проверить полноту записей. Повторите.',
   );
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   const reload = () => {
     planned.reload();
     records.reload();
@@ -212,13 +198,7 @@ export default function MaintenanceJournalPage() {
   };
   useLiveReload(['maintenance_records', 'maintenance_plan'], reload);
 
-  const lookup: Registry = useMemo(
-    () => ({
-      objects: new Map((registry.data?.objects ?? []).map((o) => [String(o.id), o])),
-      lifts: new Map((registry.data?.lifts ?? []).map((l) => [String(l.id), l])),
-    }),
-    [registry.data],
-  );
+  const lookup: Registry = registry.lookup;
   const hidden = usePendingDeletion();
   const loaded = planned.data !== null && records.data !== null;
   const allRows = useMemo(
@@ -246,28 +226,13 @@ export default function MaintenanceJournalPage() {
       ).length
     : 0;
 
-  const [selecting, setSelecting] = useState(false);
-  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const { selecting, selected, start, toggle, choose, stop: stopSelecting } = useListSelection();
   const [open, setOpen] = useState<Open>(null);
-  const toggle = (key: string) =>
-    setSelected((s) => {
-      const next = new Set(s);
-      if (next.has(key)) next.delete(key);
-      else next.add(key);
-      return next;
-    });
-  const stopSelecting = () => {
-    setSelecting(false);
-    setSelected(new Set());
-  };
   const chosen = rows.filter((r) => selected.has(r.key));
   const canCompleteChosen = chosen.length > 0 && chosen.every((r) => !r.done && !r.voided);
   const canDeleteChosen = chosen.length > 0 && chosen.every((r) => r.record !== null && !r.deleted);
 
   const objects = registry.data?.objects ?? [];
-  const objectLabel = (o: ObjectRecord) => o.title || o.address || 'Объект';
-  const chosenObject = objectId ? objects.find((o) => String(o.id) === objectId) : undefined;
-  const chips = periodChips(period, chosenObject ? objectLabel(chosenObject) : null, today);
   const filtered = Boolean(objectId) || !isWholeCurrentYear(period, today);
 
   const shiftTarget = (row: JournalRow): ShiftTarget => ({
@@ -310,10 +275,7 @@ export default function MaintenanceJournalPage() {
         <RowActions
           canSelect={rights.complete || mayDelete}
           canShift={rights.plan && !row.done && !row.voided && Boolean(row.liftId && row.period)}
-          onSelect={() => {
-            setSelecting(true);
-            setSelected(new Set([row.key]));
-          }}
+          onSelect={() => start(row.key)}
           onShift={() => setOpen({ kind: 'shift', target: shiftTarget(row) })}
         />
       }
@@ -387,37 +349,14 @@ export default function MaintenanceJournalPage() {
           )}
         </div>
       </div>
-      <div className={styles.toolbar}>
-        <Select
-          label="Период"
-          options={periodOptions(period, today)}
-          value={period.month === null ? String(period.year) : `${period.year}-${period.month}`}
-          onValueChange={(value) =>
-            go({ filterPeriod: formatFilterPeriod(parseFilterPeriod(value, today), today), id: null })
-          }
-        />
-        {objects.length > 1 && (
-          <Select
-            label="Объект"
-            options={[
-              { value: allObjects, label: 'Все объекты' },
-              ...objects.map((o) => ({ value: String(o.id), label: objectLabel(o) })),
-            ]}
-            value={objectId ?? allObjects}
-            onValueChange={(value) => go({ object: value === allObjects ? null : value, id: null })}
-          />
-        )}
-        <TextField label="Поиск" value={search} onChange={(e) => go({ q: e.target.value || null })} />
-      </div>
-      {chips.length > 0 && (
-        <div className={styles.chips}>
-          {chips.map((chip) => (
-            <span key={chip} className={styles.chip}>
-              {chip}
-            </span>
-          ))}
-        </div>
-      )}
+      <JournalFilters
+        period={period}
+        today={today}
+        objects={objects}
+        objectId={objectId}
+        search={search}
+        onChange={go}
+      />
       {journal && withoutRecord > 0 && (
         <p className={styles.notice}>
           {'Есть работы без записи. '}
@@ -435,7 +374,7 @@ export default function MaintenanceJournalPage() {
         <SelectionBar
           selected={chosen.length}
           total={rows.length}
-          onSelectAll={(all) => setSelected(all ? new Set(rows.map((r) => r.key)) : new Set())}
+          onSelectAll={(all) => choose(all ? rows.map((r) => r.key) : [])}
           onDone={stopSelecting}
         >
           {rights.complete && (
@@ -531,22 +470,9 @@ export default function MaintenanceJournalPage() {
         open={open?.kind === 'export'}
         onOpenChange={(value) => !value && setOpen(null)}
         period={period}
-        objects={objects.map((o) => ({ id: String(o.id), label: objectLabel(o) }))}
+        {...exportChoices(registry.data, liftOptionLabel)}
         objectId={objectId}
-        lifts={(registry.data?.lifts ?? []).map((l) => ({
-          id: String(l.id),
-          objectId: String(l.objectId),
-          label: liftOptionLabel(l),
-        }))}
-        onExport={(request) =>
-          journalApi.exportJournal({
-            from: request.from,
-            to: request.to,
-            journalNumber: request.journalNumber,
-            objectId: request.objectId,
-            liftId: request.liftId,
-          })
-        }
+        onExport={journalApi.exportJournal}
       />
     </div>
   );

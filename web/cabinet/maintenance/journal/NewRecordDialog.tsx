@@ -1,13 +1,13 @@
 // "Новая запись": a work outside the plan (ТР, ПТО, an emergency call) written for one lift. One key
 // per filled form: a resend after a lost answer replays the row already written.
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useSession } from '../../../core/auth';
 import { NetError, submissionKeys } from '../../../core/api';
 import { Button, Dialog, InlineError, Select, TextField, toast } from '../../../core/ui';
 import { liftTitle } from '../shared/liftValues';
 import { maintenanceErrorText } from '../shared/maintenanceErrorText';
 import { maintenanceRecordsApi, type NewRecord } from '../shared/maintenanceRecordsApi';
-import { loadMechanics, type Mechanic } from '../shared/mechanics';
+import { useMechanics } from '../shared/mechanics';
 import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { liftOptionLabel, localDay } from './journalRows';
 import styles from '../shared/dialogs.module.css';
@@ -35,22 +35,10 @@ export function NewRecordDialog({
   const [date, setDate] = useState(() => localDay(new Date()));
   const [performer, setPerformer] = useState(me);
   const [description, setDescription] = useState('');
-  const [mechanics, setMechanics] = useState<Mechanic[]>([]);
+  const mechanics = useMechanics(canAssign);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [keyOf] = useState(submissionKeys);
-
-  useEffect(() => {
-    if (!canAssign) return;
-    let current = true;
-    loadMechanics().then(
-      (list) => current && setMechanics(list),
-      () => current && setMechanics([]),
-    );
-    return () => {
-      current = false;
-    };
-  }, [canAssign]);
 
   const options = useMemo(() => {
     const q = search.trim().toLocaleLowerCase('ru');

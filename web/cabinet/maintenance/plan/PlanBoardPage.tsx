@@ -13,12 +13,11 @@ import {
   toast,
 } from '../../../core/ui';
 import { countLabel, pluralForm } from '../../../core/ui/plural';
-import { objectsApi } from '../objects';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { periodHeading } from '../shared/maintenanceKinds';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { useRegistry } from '../shared/useRegistry';
 import { useRights } from '../shared/useRights';
 import { visitRow, type VisitRow } from '../shared/visitRow';
 import { liftWords, mechanicWords, visitWords } from '../shared/words';
@@ -71,17 +70,7 @@ function PlanBoard() {
     (signal) => maintenanceApi.visits({ period }, signal),
     'Не удалось загрузить выезды',
   );
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   const settings = useLoad(
     'settings',
     (signal) => maintenanceApi.settings(signal),
@@ -117,11 +106,11 @@ function PlanBoard() {
   useLiveReload(['maintenance_plan', 'maintenance_assignment', 'maintenance_regime'], reloadPlan);
   useLiveReload(['maintenance_settings'], settings.reload);
 
-  const rows = useMemo(() => {
-    const objects = new Map((registry.data?.objects ?? []).map((o) => [String(o.id), o]));
-    const lifts = new Map((registry.data?.lifts ?? []).map((l) => [String(l.id), l]));
-    return (visits.data?.visits ?? []).map((visit) => visitRow(visit, objects, lifts));
-  }, [visits.data, registry.data]);
+  const { objects, lifts } = registry.lookup;
+  const rows = useMemo(
+    () => (visits.data?.visits ?? []).map((visit) => visitRow(visit, objects, lifts)),
+    [visits.data, objects, lifts],
+  );
 
   const norm = settings.data?.liftsPerDay ?? dryRun.data?.liftsPerDay ?? 2;
   const days = shownDays(period, settings.data?.workdays, calendar.data ?? [], rows);

@@ -1,10 +1,10 @@
 // Moving one lift's planned work of a month to another day, skipping the month, or handing the month's
 // works to another mechanic. Used by the journal's rows and by the record view.
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { Button, Dialog, InlineError, Select, TextField, toast } from '../../../core/ui';
 import { maintenanceApi } from './maintenanceApi';
 import { maintenanceErrorText } from './maintenanceErrorText';
-import { loadMechanics, type Mechanic } from './mechanics';
+import { useMechanics } from './mechanics';
 import styles from './dialogs.module.css';
 
 export const shiftReasons = [
@@ -35,21 +35,9 @@ export interface ShiftOrSkipDialogProps {
 export function ShiftOrSkipDialog({ target, canAssign, onClose, onDone }: ShiftOrSkipDialogProps) {
   const [date, setDate] = useState(target.date);
   const [reason, setReason] = useState('');
-  const [mechanics, setMechanics] = useState<Mechanic[]>([]);
+  const mechanics = useMechanics(canAssign);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-
-  useEffect(() => {
-    if (!canAssign) return;
-    let current = true;
-    loadMechanics().then(
-      (list) => current && setMechanics(list),
-      () => current && setMechanics([]),
-    );
-    return () => {
-      current = false;
-    };
-  }, [canAssign]);
 
   const run = async (action: () => Promise<string>, fallback: string) => {
     setBusy(true);

@@ -1,4 +1,5 @@
 // The people a plan's visits can be given to: performers of the company, by name.
+import { useEffect, useState } from 'react';
 import { usersApi } from '../../../core/api';
 import { capabilitiesStore } from '../../../core/cabinet';
 
@@ -28,4 +29,21 @@ export function performersOf(
 
 export async function loadMechanics(): Promise<Mechanic[]> {
   return performersOf((await usersApi.list()) ?? []);
+}
+
+/** The performers for an assignment field; none while `enabled` is false or when the list fails. */
+export function useMechanics(enabled: boolean): Mechanic[] {
+  const [mechanics, setMechanics] = useState<Mechanic[]>([]);
+  useEffect(() => {
+    if (!enabled) return;
+    let current = true;
+    loadMechanics().then(
+      (list) => current && setMechanics(list),
+      () => current && setMechanics([]),
+    );
+    return () => {
+      current = false;
+    };
+  }, [enabled]);
+  return mechanics;
 }

@@ -15,8 +15,7 @@ import {
   toast,
 } from '../../../core/ui';
 import { momentLabel, recordDateLabel } from '../../../core/ui/dateLabels';
-import { objectsApi } from '../objects';
-import { firstDay, lastDay } from '../plan';
+import { firstDayOf, lastDayOf } from '../../../core/dates';
 import { inspectionErrorText, noRemarks } from '../shared/inspectionRecords';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import { maintenanceApi } from '../shared/maintenanceApi';
@@ -25,9 +24,9 @@ import { periodHeading, workTypeLabel } from '../shared/maintenanceKinds';
 import { maintenanceRecordsApi } from '../shared/maintenanceRecordsApi';
 import { ShiftOrSkipDialog } from '../shared/ShiftOrSkipDialog';
 import { isPlanOccurrenceId, parsePlanOccurrenceId, type MaintenanceRecord } from '../shared/planRecords';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { useRegistry } from '../shared/useRegistry';
 import { findRecord } from './recordLookup';
 import { RecordEditDialog } from './RecordEditDialog';
 import {
@@ -66,8 +65,8 @@ async function inspectionTarget(
   const period = recordPeriod(record);
   try {
     const rows = await inspectionsApi.list({
-      from: firstDay(period),
-      to: lastDay(period),
+      from: firstDayOf(period),
+      to: lastDayOf(period),
       objectId,
       byPeriod: true,
     });
@@ -123,17 +122,7 @@ export function MaintenanceRecordView({
     (signal) => findRecord(id, liftId, date, signal),
     'Не удалось загрузить запись ТО',
   );
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   useLiveReload(['maintenance_records'], load.reload);
   const record = load.data?.record ?? null;
   const virtual = record ? isPlanOccurrenceId(record.id) : false;

@@ -1,6 +1,6 @@
 // One visit in the hub's list: day, state, place, works, the lifts' progress and who goes.
 import { Badge, cx, type BadgeTone } from '../../../core/ui';
-import { shortDayLabel } from '../plan';
+import { compactWeekdayDay } from '../../../core/dates';
 import type { VisitRow } from '../shared/visitRow';
 import {
   placeLine,
@@ -67,11 +67,11 @@ export function VisitCard({
         type="button"
         className={styles.cardMain}
         onClick={onOpen}
-        aria-label={`${shortDayLabel(row.date)} ${row.title}`}
+        aria-label={`${compactWeekdayDay(row.date)} ${row.title}`}
         aria-current={active ? 'true' : undefined}
       >
         <span className={styles.chips}>
-          <span className={styles.cardDate}>{shortDayLabel(row.date)}</span>
+          <span className={styles.cardDate}>{compactWeekdayDay(row.date)}</span>
           <Badge tone={statusTone(row, today)}>{status}</Badge>
           {row.state !== 'done' && relativeDay(row.date, today) !== status && (
             <span className={styles.muted}>{relativeDay(row.date, today)}</span>

@@ -3,7 +3,7 @@ import { useRef, useState } from 'react';
 import { fileUrl, uploadFile } from '../../../core/api';
 import { Button, Checkbox, Dialog, InlineError, toast } from '../../../core/ui';
 import { countLabel } from '../../../core/ui/plural';
-import { longDayLabel } from '../plan';
+import { inlineWeekdayDay } from '../../../core/dates';
 import { photoKey } from '../shared/inspectionsApi';
 import { maintenanceRecordsApi, type VisitCompleteAnswer } from '../shared/maintenanceRecordsApi';
 import type { VisitRow } from '../shared/visitRow';
@@ -133,7 +133,7 @@ export function VisitCompleteDialog({
         if (!open && !busy) onClose();
       }}
       title={row.title}
-      description={`${placeLine(row)} · ${longDayLabel(row.date)}`}
+      description={`${placeLine(row)} · ${inlineWeekdayDay(row.date)}`}
       footer={
         <>
           <Button variant="secondary" onClick={onClose} disabled={busy}>

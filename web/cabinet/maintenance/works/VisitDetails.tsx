@@ -4,7 +4,7 @@ import { fileUrl } from '../../../core/api';
 import { withQuery } from '../../../core/cabinet';
 import { Badge, Button, ErrorState, ImageViewer, Skeleton } from '../../../core/ui';
 import { momentLabel } from '../../../core/ui/dateLabels';
-import { firstDay, lastDay, shortDayLabel } from '../plan';
+import { compactWeekdayDay, firstDayOf, lastDayOf } from '../../../core/dates';
 import { inspectionsApi } from '../shared/inspectionsApi';
 import type { InspectionRecord } from '../shared/inspectionRecords';
 import { workTypeLabel } from '../shared/maintenanceKinds';
@@ -65,7 +65,7 @@ export function VisitDetails({
     rights.inspections ? `inspections:${row.objectId}:${period}:${row.doneLifts}` : null,
     (signal) =>
       inspectionsApi.list(
-        { from: firstDay(period), to: lastDay(period), objectId: row.objectId, byPeriod: true },
+        { from: firstDayOf(period), to: lastDayOf(period), objectId: row.objectId, byPeriod: true },
         signal,
       ),
     recordsFailedText,
@@ -155,7 +155,7 @@ export function VisitDetails({
         </Button>
       </div>
       <div className={styles.chips}>
-        <span>{shortDayLabel(row.date)}</span>
+        <span>{compactWeekdayDay(row.date)}</span>
         <Badge tone={statusTone(row, today)}>{visitStatusText(row, today)}</Badge>
       </div>
       <h3 className={styles.cardTitle}>{row.title}</h3>

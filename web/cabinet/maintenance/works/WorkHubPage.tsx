@@ -13,13 +13,13 @@ import {
   cx,
   type MenuEntry,
 } from '../../../core/ui';
-import { objectsApi } from '../objects';
-import { isoDay, MoveVisitDialog, WorkSectionTabs } from '../plan';
+import { dayOf } from '../../../core/dates';
+import { MoveVisitDialog, WorkSectionTabs } from '../plan';
 import { maintenanceApi } from '../shared/maintenanceApi';
 import { periodHeading } from '../shared/maintenanceKinds';
-import type { LiftRecord, ObjectRecord } from '../shared/registry';
 import { useLiveReload } from '../shared/useLiveReload';
 import { useLoad } from '../shared/useLoad';
+import { useRegistry } from '../shared/useRegistry';
 import { visitRow, type VisitRow } from '../shared/visitRow';
 import { VisitCard } from './VisitCard';
 import { VisitCompleteDialog } from './VisitCompleteDialog';
@@ -51,7 +51,7 @@ export default function WorkHubPage() {
   const { query } = useTabLocation();
   const router = usePageRouter();
   const rights = useWorkRights();
-  const [today] = useState(() => isoDay(new Date()));
+  const [today] = useState(() => dayOf(new Date()));
   const current = today.slice(0, 7);
   const month = chosenMonth(query.get('month'), current);
   const previous = shiftPeriod(month, -1);
@@ -86,26 +86,10 @@ export default function WorkHubPage() {
     },
     'Не удалось загрузить выезды',
   );
-  const registry = useLoad(
-    'registry',
-    async (signal) => {
-      const [objects, lifts] = await Promise.all([
-        objectsApi.list({ signal }).catch((): ObjectRecord[] => []),
-        objectsApi.allLifts(undefined, signal).catch((): LiftRecord[] => []),
-      ]);
-      return { objects: objects ?? [], lifts: lifts ?? [] };
-    },
-    '',
-  );
+  const registry = useRegistry();
   useLiveReload(['maintenance_plan', 'maintenance_records', 'inspections'], visits.reload);
 
-  const maps = useMemo(
-    () => ({
-      objects: new Map((registry.data?.objects ?? []).map((o) => [String(o.id), o])),
-      lifts: new Map((registry.data?.lifts ?? []).map((l) => [String(l.id), l])),
-    }),
-    [registry.data],
-  );
+  const maps = registry.lookup;
   const [chosenRows, previousRows, thirdRows] = useMemo(
     () =>
       (visits.data ?? [[], [], []]).map((list) =>

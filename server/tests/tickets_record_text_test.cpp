@@ -44,8 +44,9 @@ TEST(JsonText, StringsAreWrittenAsTheTreeDumpWritesThem) {
 class RecordTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        db_.run_script("CREATE TABLE companies (id TEXT PRIMARY KEY);"
-                       "INSERT INTO companies (id) VALUES ('c1');");
+        db_.run_script(
+            "CREATE TABLE companies (id TEXT PRIMARY KEY);"
+            "INSERT INTO companies (id) VALUES ('c1');");
         for (const auto& migration : velmo::tickets::migrations()) db_.run_script(migration.sql);
     }
 
@@ -97,7 +98,8 @@ TEST_F(RecordTextTest, RecordsAreTheirOwnTreeDumpWithEveryOptionalFieldSetOrMiss
         auto tx = db_.transaction();
         book.save(bare, std::nullopt, {}, "2026-03-01T09:00:00.000Z");
         book.save(full, std::nullopt,
-                  {{"created", "Заявка создана", "", 5, "Диспетчер"}, {"statusChanged", "В работе", "", std::nullopt, std::nullopt}},
+                  {{"created", "Заявка создана", "", 5, "Диспетчер"},
+                   {"statusChanged", "В работе", "", std::nullopt, std::nullopt}},
                   "2026-03-01T09:00:00.000Z");
         tx.commit();
     }
@@ -112,8 +114,8 @@ TEST_F(RecordTextTest, RecordsAreTheirOwnTreeDumpWithEveryOptionalFieldSetOrMiss
     EXPECT_EQ(tree, book.records(tickets));
 
     const auto& b = tree.at(0);
-    for (const char* absent : {"acceptedAt", "arrivedAt", "chatId", "completionReport", "enRouteAt", "enRouteEtaAt",
-                               "evacuatedAt", "fieldStage", "sourceRecordingId"}) {
+    for (const char* absent : {"acceptedAt", "arrivedAt", "chatId", "completionReport", "enRouteAt",
+                               "enRouteEtaAt", "evacuatedAt", "fieldStage", "sourceRecordingId"}) {
         EXPECT_FALSE(b.contains(absent)) << absent;
     }
     EXPECT_EQ(b.at("objectId"), nullptr);

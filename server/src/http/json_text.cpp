@@ -17,7 +17,8 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     const unsigned char lead = byte(i);
     if (lead >= 0xC2 && lead <= 0xDF) return tail(i + 1) ? 2 : 0;
     if (lead == 0xE0) return tail(i + 1, 0xA0) && tail(i + 2) ? 3 : 0;
-    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return tail(i + 1) && tail(i + 2) ? 3 : 0;
+    if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+        return tail(i + 1) && tail(i + 2) ? 3 : 0;
     if (lead == 0xED) return tail(i + 1, 0x80, 0x9F) && tail(i + 2) ? 3 : 0;
     if (lead == 0xF0) return tail(i + 1, 0x90) && tail(i + 2) && tail(i + 3) ? 4 : 0;
     if (lead >= 0xF1 && lead <= 0xF3) return tail(i + 1) && tail(i + 2) && tail(i + 3) ? 4 : 0;
@@ -40,7 +41,8 @@ void append_json_string(std::string& out, std::string_view text) {
             if (length == 0) {
                 // Rare: the library's own replacement rules, rather than a copy of them.
                 out.resize(start);
-                out += nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+                out += nlohmann::json(std::string(text))
+                           .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 return;
             }
             i += length;
@@ -52,13 +54,27 @@ void append_json_string(std::string& out, std::string_view text) {
         }
         flush(i);
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 out += "\\u00";
                 out.push_back(kHex[c >> 4]);

@@ -1,9 +1,10 @@
 #include "tickets/book.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <bit>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "common/clock.h"
@@ -347,14 +348,17 @@ bool Book::was_listed_between(const std::string& ticket_id, std::int64_t since, 
 void Book::append_records(const std::vector<Ticket>& tickets, std::string& out) {
     // Each ticket's timeline as JSON array text, loaded for the whole batch in a few queries.
     std::unordered_map<std::string, std::string> timelines;
-    constexpr std::size_t kChunk = 500;
+    constexpr std::size_t kChunk = 512;
     for (std::size_t start = 0; start < tickets.size(); start += kChunk) {
         const std::size_t end = std::min(tickets.size(), start + kChunk);
         std::vector<store::Value> params{company_id_};
         std::string marks;
-        for (std::size_t i = start; i < end; ++i) {
-            params.emplace_back(tickets[i].id);
-            marks += i == start ? "?" : ", ?";
+        // Padded to a power of two with a repeated id: a handful of statement texts, each prepared once
+        // per connection, instead of one for every batch size.
+        const std::size_t slots = std::bit_ceil(end - start);
+        for (std::size_t k = 0; k < slots; ++k) {
+            params.emplace_back(tickets[start + k < end ? start + k : start].id);
+            marks += k == 0 ? "?" : ", ?";
         }
         for (const auto& row : db_.query("SELECT ticket_id, id, type, title, at, actor_id, actor_name FROM ticket_events "
                                          "WHERE company_id = ? AND ticket_id IN (" + marks + ") ORDER BY at, rowid",

@@ -13,6 +13,13 @@ Response json_response(int status, const nlohmann::json& body) {
     return response;
 }
 
+Response json_text_response(std::string body) {
+    Response response;
+    response.set("Content-Type", "application/json; charset=utf-8");
+    response.body = std::move(body);
+    return response;
+}
+
 Response no_content() {
     Response response;
     response.status = 204;

@@ -10,6 +10,8 @@ namespace velmo::http {
 
 Response json_response(int status, const nlohmann::json& body);
 inline Response json_response(const nlohmann::json& body) { return json_response(200, body); }
+// A 200 whose body is JSON text already written (see json_text.h).
+Response json_text_response(std::string body);
 Response no_content();
 
 // The request body as a JSON object: an empty body without a Content-Type is {}; broken JSON or another

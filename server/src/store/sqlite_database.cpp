@@ -32,6 +32,11 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool read_
         throw std::runtime_error("cannot open " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
+    // Whole-table reads (a full ticket sync, list pages) would otherwise go through pread on every page
+    // past the default 2 MB cache: map the file and keep a larger cache of what is not mapped.
+    script(
+        "PRAGMA mmap_size = 268435456;"
+        "PRAGMA cache_size = -16384;");
     if (read_only) {
         script("PRAGMA foreign_keys = ON;");
     } else {

@@ -1,13 +1,15 @@
 #include "tickets/book.h"
 
 #include <algorithm>
-#include <map>
+#include <bit>
 #include <stdexcept>
 #include <string_view>
+#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 #include "common/clock.h"
 #include "common/crypto.h"
+#include "http/json_text.h"
 
 namespace velmo::tickets {
 
@@ -89,56 +91,120 @@ store::Value value(const std::optional<std::int64_t>& number) {
     return number ? store::Value(*number) : store::Value(nullptr);
 }
 
-json nullable(const std::optional<std::string>& text) { return text ? json(*text) : json(nullptr); }
-json nullable_id(const std::optional<std::int64_t>& id) { return id ? json(std::to_string(*id)) : json(nullptr); }
+// The record is written as text: a sync page holds a thousand of them, and a tree of maps per ticket
+// cost more than the database reads. Keys go in the order a JSON object dump gives them (sorted), so
+// the text is the same whichever way an answer is made.
+class RecordText {
+  public:
+    explicit RecordText(std::string& out) : out_(out) {}
 
-json event_json(const store::Row& row, std::size_t c) {
-    return {{"id", row.text(c)},
-            {"type", row.text(c + 1)},
-            {"title", row.text(c + 2)},
-            {"timestamp", row.text(c + 3)},
-            {"actorId", row.is_null(c + 4) ? json(nullptr) : json(std::to_string(row.integer(c + 4)))},
-            {"actor", row.is_null(c + 5) ? json(nullptr) : json(row.text(c + 5))}};
+    void open() {
+        out_.push_back('{');
+        first_ = true;
+    }
+    void close() { out_.push_back('}'); }
+    void text(const char* key, std::string_view value) {
+        name(key);
+        http::append_json_string(out_, value);
+    }
+    void nullable(const char* key, const std::optional<std::string>& value) {
+        name(key);
+        if (value) {
+            http::append_json_string(out_, *value);
+        } else {
+            out_ += "null";
+        }
+    }
+    // Only when there is something to say.
+    void present(const char* key, const std::optional<std::string>& value) {
+        if (value) text(key, *value);
+    }
+    void id(const char* key, const std::optional<std::int64_t>& value) {
+        name(key);
+        if (value) {
+            out_.push_back('"');
+            out_ += std::to_string(*value);
+            out_.push_back('"');
+        } else {
+            out_ += "null";
+        }
+    }
+    void texts(const char* key, const std::vector<std::string>& values) {
+        name(key);
+        out_.push_back('[');
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) out_.push_back(',');
+            http::append_json_string(out_, values[i]);
+        }
+        out_.push_back(']');
+    }
+    void raw(const char* key, std::string_view json_text) {
+        name(key);
+        out_ += json_text;
+    }
+
+  private:
+    void name(const char* key) {
+        if (!first_) out_.push_back(',');
+        first_ = false;
+        out_.push_back('"');
+        out_ += key;
+        out_ += "\":";
+    }
+
+    std::string& out_;
+    bool first_ = true;
+};
+
+// One timeline event from columns c… (id, type, title, at, actor_id, actor_name).
+void append_event(std::string& out, const store::Row& row, std::size_t c) {
+    RecordText e(out);
+    e.open();
+    e.nullable("actor", row.optional_text(c + 5));
+    e.id("actorId", row.is_null(c + 4) ? std::nullopt : std::optional(row.integer(c + 4)));
+    e.text("id", row.text(c));
+    e.text("timestamp", row.text(c + 3));
+    e.text("title", row.text(c + 2));
+    e.text("type", row.text(c + 1));
+    e.close();
 }
 
-json ticket_json(const Ticket& t, json timeline) {
-    json out{
-        {"id", t.id},
-        {"shortId", t.short_id},
-        {"objectId", nullable(t.object_id)},
-        {"objectName", nullable(t.object_name)},
-        {"liftId", nullable(t.lift_id)},
-        {"liftName", nullable(t.lift_name)},
-        {"liftNumber", nullable(t.lift_number)},
-        {"entrance", nullable(t.entrance)},
-        {"description", t.description},
-        {"ticketType", t.ticket_type},
-        {"status", t.status},
-        {"eventTime", nullable(t.event_time)},
-        {"resolutionTime", nullable(t.resolution_time)},
-        {"createdAt", t.created_at},
-        {"updatedAt", t.updated_at},
-        {"creatorId", nullable_id(t.creator_id)},
-        {"creatorName", nullable(t.creator_name)},
-        {"source", t.source},
-        {"assignedMechanicId", nullable_id(t.assignee_id)},
-        {"assignedMechanicName", nullable(t.assignee_name)},
-        {"completionReportMediaUrls", t.report_media},
-        {"photos", t.photos},
-        {"timeline", std::move(timeline)},
-    };
-    // Fields the record leaves out when there is nothing to say.
-    const std::pair<const char*, const std::optional<std::string>*> optional_fields[] = {
-        {"fieldStage", &t.field_stage},     {"evacuatedAt", &t.evacuated_at},
-        {"acceptedAt", &t.accepted_at},     {"enRouteAt", &t.en_route_at},
-        {"arrivedAt", &t.arrived_at},       {"enRouteEtaAt", &t.en_route_eta_at},
-        {"sourceRecordingId", &t.source_recording_id}, {"chatId", &t.chat_id},
-    };
-    for (const auto& [name, field] : optional_fields) {
-        if (*field) out[name] = **field;
-    }
-    if (t.completion_report && !t.completion_report->empty()) out["completionReport"] = *t.completion_report;
-    return out;
+void append_ticket(std::string& out, const Ticket& t, std::string_view timeline) {
+    RecordText r(out);
+    r.open();
+    r.present("acceptedAt", t.accepted_at);
+    r.present("arrivedAt", t.arrived_at);
+    r.id("assignedMechanicId", t.assignee_id);
+    r.nullable("assignedMechanicName", t.assignee_name);
+    r.present("chatId", t.chat_id);
+    if (t.completion_report && !t.completion_report->empty()) r.text("completionReport", *t.completion_report);
+    r.texts("completionReportMediaUrls", t.report_media);
+    r.text("createdAt", t.created_at);
+    r.id("creatorId", t.creator_id);
+    r.nullable("creatorName", t.creator_name);
+    r.text("description", t.description);
+    r.present("enRouteAt", t.en_route_at);
+    r.present("enRouteEtaAt", t.en_route_eta_at);
+    r.nullable("entrance", t.entrance);
+    r.present("evacuatedAt", t.evacuated_at);
+    r.nullable("eventTime", t.event_time);
+    r.present("fieldStage", t.field_stage);
+    r.text("id", t.id);
+    r.nullable("liftId", t.lift_id);
+    r.nullable("liftName", t.lift_name);
+    r.nullable("liftNumber", t.lift_number);
+    r.nullable("objectId", t.object_id);
+    r.nullable("objectName", t.object_name);
+    r.texts("photos", t.photos);
+    r.nullable("resolutionTime", t.resolution_time);
+    r.text("shortId", t.short_id);
+    r.text("source", t.source);
+    r.present("sourceRecordingId", t.source_recording_id);
+    r.text("status", t.status);
+    r.text("ticketType", t.ticket_type);
+    r.raw("timeline", timeline.empty() ? std::string_view("[]") : timeline);
+    r.text("updatedAt", t.updated_at);
+    r.close();
 }
 
 }  // namespace
@@ -153,12 +219,12 @@ std::vector<Ticket> Book::select(const std::string& where, const std::vector<sto
                                  const std::string& order_and_limit) {
     std::vector<store::Value> bound{company_id_};
     bound.insert(bound.end(), params.begin(), params.end());
-    std::vector<Ticket> out;
-    for (const auto& row : db_.query(std::string("SELECT ") + kColumns + " FROM tickets WHERE company_id = ?" +
+    const auto rows = db_.query(std::string("SELECT ") + kColumns + " FROM tickets WHERE company_id = ?" +
                                          (where.empty() ? "" : " AND (" + where + ")") + " " + order_and_limit,
-                                     bound)) {
-        out.push_back(read_ticket(row));
-    }
+                                 bound);
+    std::vector<Ticket> out;
+    out.reserve(rows.size());
+    for (const auto& row : rows) out.push_back(read_ticket(row));
     return out;
 }
 
@@ -279,31 +345,45 @@ bool Book::was_listed_between(const std::string& ticket_id, std::int64_t since, 
         .has_value();
 }
 
-json Book::records(const std::vector<Ticket>& tickets) {
-    std::map<std::string, json> timelines;
-    constexpr std::size_t kChunk = 500;
+void Book::append_records(const std::vector<Ticket>& tickets, std::string& out) {
+    // Each ticket's timeline as JSON array text, loaded for the whole batch in a few queries.
+    std::unordered_map<std::string, std::string> timelines;
+    constexpr std::size_t kChunk = 512;
     for (std::size_t start = 0; start < tickets.size(); start += kChunk) {
         const std::size_t end = std::min(tickets.size(), start + kChunk);
         std::vector<store::Value> params{company_id_};
         std::string marks;
-        for (std::size_t i = start; i < end; ++i) {
-            params.emplace_back(tickets[i].id);
-            marks += i == start ? "?" : ", ?";
+        // Padded to a power of two with a repeated id: a handful of statement texts, each prepared once
+        // per connection, instead of one for every batch size.
+        const std::size_t slots = std::bit_ceil(end - start);
+        for (std::size_t k = 0; k < slots; ++k) {
+            params.emplace_back(tickets[start + k < end ? start + k : start].id);
+            marks += k == 0 ? "?" : ", ?";
         }
         for (const auto& row : db_.query("SELECT ticket_id, id, type, title, at, actor_id, actor_name FROM ticket_events "
                                          "WHERE company_id = ? AND ticket_id IN (" + marks + ") ORDER BY at, rowid",
                                          params)) {
             auto& list = timelines[row.text(0)];
-            if (list.is_null()) list = json::array();
-            list.push_back(event_json(row, 1));
+            list.push_back(list.empty() ? '[' : ',');
+            append_event(list, row, 1);
         }
     }
-    json out = json::array();
-    for (const auto& ticket : tickets) {
-        auto found = timelines.find(ticket.id);
-        out.push_back(ticket_json(ticket, found == timelines.end() ? json::array() : std::move(found->second)));
+    for (auto& [id, list] : timelines) list.push_back(']');
+    // About 900 bytes a ticket: one allocation for most pages.
+    out.reserve(out.size() + tickets.size() * 1024);
+    out.push_back('[');
+    for (std::size_t i = 0; i < tickets.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        const auto found = timelines.find(tickets[i].id);
+        append_ticket(out, tickets[i], found == timelines.end() ? std::string_view() : found->second);
     }
-    return out;
+    out.push_back(']');
+}
+
+json Book::records(const std::vector<Ticket>& tickets) {
+    std::string text;
+    append_records(tickets, text);
+    return json::parse(text);
 }
 
 json Book::record(const Ticket& ticket) { return std::move(records({ticket}).at(0)); }

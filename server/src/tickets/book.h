@@ -81,7 +81,9 @@ class Book {
     bool was_listed_between(const std::string& ticket_id, std::int64_t since, std::int64_t until,
                             std::optional<std::int64_t> narrowed_to, std::optional<std::int64_t> creator);
 
-    // The record the client reads, with timelines loaded in one pass for the whole batch.
+    // The records the client reads as a JSON array appended to `out`, timelines loaded in one pass for
+    // the whole batch; `records` is the same as a tree.
+    void append_records(const std::vector<Ticket>& tickets, std::string& out);
     nlohmann::json records(const std::vector<Ticket>& tickets);
     nlohmann::json record(const Ticket& ticket);
 

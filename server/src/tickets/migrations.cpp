@@ -83,6 +83,11 @@ CREATE TABLE ticket_changes (
 ) WITHOUT ROWID;
 CREATE INDEX ticket_changes_by_ticket ON ticket_changes(ticket_id, seq);
 )sql"},
+        // Every read of the lists first looks for completed tickets due for the archive: without this
+        // index that look scanned all of the company's tickets on each request.
+        store::Migration{701, R"sql(
+CREATE INDEX tickets_by_status ON tickets(company_id, status, updated_at);
+)sql"},
     };
 }
 

@@ -75,7 +75,7 @@ void add_read_routes(http::Router& router, Services& services) {
         const auto query = call.query();
         const auto since = query.find("since");
         Book book(services.db, viewer.company_id);
-        return http::json_response(sync_page(
+        return http::json_text_response(sync_page(
             book, viewer, since == query.end() ? std::nullopt : std::optional(since->second), limit_of(query, 1000, 2000)));
     });
 

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <nlohmann/json.hpp>
+
+#include "http/json_text.h"
 
 namespace velmo::tickets {
 
 namespace {
-
-using nlohmann::json;
 
 struct Cursor {
     std::string stream;
@@ -53,7 +52,7 @@ std::string listed_clause(const Viewer& viewer, std::vector<store::Value>& param
     return sql;
 }
 
-json sync_page(Book& book, const Viewer& viewer, const std::optional<std::string>& since, std::size_t limit) {
+std::string sync_page(Book& book, const Viewer& viewer, const std::optional<std::string>& since, std::size_t limit) {
     std::optional<Cursor> cursor;
     if (since && !since->empty()) cursor = parse_cursor(*since);
     // Read before the tickets: every change numbered up to here is already committed when they are read.
@@ -79,7 +78,8 @@ json sync_page(Book& book, const Viewer& viewer, const std::optional<std::string
 
     const std::int64_t last_examined = rows.empty() ? 0 : rows.back().change_seq;
     std::vector<Ticket> visible;
-    json deleted = json::array();
+    visible.reserve(rows.size());
+    std::vector<std::string> deleted;
     if (narrowed_since) {
         for (const auto& row : book.select("", {}, "ORDER BY change_seq")) {
             if (!viewer.sees_listed(row)) deleted.push_back(row.id);
@@ -96,11 +96,18 @@ json sync_page(Book& book, const Viewer& viewer, const std::optional<std::string
     }
     // A truncated page ends at its last ticket; a complete one at the stream's end as read above.
     const std::int64_t reached = truncated ? last_examined : std::max(last_seq, last_examined);
-    return {{"tickets", book.records(visible)},
-            {"deletedIds", std::move(deleted)},
-            {"serverTime", cursor_text(stream, reached, viewer)},
-            {"nextSinceId", nullptr},
-            {"truncated", truncated}};
+    // Written as text, keys in the order a JSON object dump would give them.
+    std::string out = "{\"deletedIds\":[";
+    for (std::size_t i = 0; i < deleted.size(); ++i) {
+        if (i > 0) out.push_back(',');
+        http::append_json_string(out, deleted[i]);
+    }
+    out += "],\"nextSinceId\":null,\"serverTime\":";
+    http::append_json_string(out, cursor_text(stream, reached, viewer));
+    out += ",\"tickets\":";
+    book.append_records(visible, out);
+    out += truncated ? ",\"truncated\":true}" : ",\"truncated\":false}";
+    return out;
 }
 
 }  // namespace velmo::tickets

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -10,10 +9,11 @@
 
 namespace velmo::tickets {
 
-// One page of GET /tickets/sync for this person: {tickets, deletedIds, serverTime, nextSinceId, truncated}.
+// One page of GET /tickets/sync for this person as JSON text: {tickets, deletedIds, serverTime,
+// nextSinceId, truncated}.
 // The cursor is "v1.<stream>.<change number>.<scope>"; a cursor of another stream or another scope (the
 // person's view was narrowed or widened since) starts over with a full sync.
-nlohmann::json sync_page(Book& book, const Viewer& viewer, const std::optional<std::string>& since, std::size_t limit);
+std::string sync_page(Book& book, const Viewer& viewer, const std::optional<std::string>& since, std::size_t limit);
 
 // SQL over the tickets columns for "in this person's lists", with its bound values appended to `params`.
 std::string listed_clause(const Viewer& viewer, std::vector<store::Value>& params);

@@ -5,10 +5,10 @@ import { statusLabel, ticketsArea, ticketTypeLabel, type Ticket } from '../ticke
 import { shortDate } from './homeTime';
 import {
   attentionOrder,
+  attentionUnassigned,
   ageText,
   closingTable,
   intervalLabels,
-  isUnassigned,
   mechanicsLoad,
   mechanicsWord,
   type MechanicLoad,
@@ -56,7 +56,7 @@ export function AttentionList({
 }) {
   const [filter, setFilter] = useState<'all' | 'unassigned'>('all');
   const ordered = attentionOrder(tickets);
-  const unassigned = ordered.filter(isUnassigned);
+  const unassigned = attentionUnassigned(tickets);
   const shown = filter === 'all' ? ordered : unassigned;
   const label = (text: string, n: number) => (counted ? `${text} · ${n}` : text);
   return (

@@ -1,7 +1,7 @@
 // Today's shifts and the nearest maintenance visits as rows of the home page.
 import { countLabel } from '../../../core/ui/plural';
 import type { Ticket } from '../tickets';
-import { closedAt } from './ticketMetrics';
+import { closedAt, factsOf, ticketsOfMechanic } from './ticketFacts';
 import { clockText, dayMs, instant, localMidnight, shortDate } from './homeTime';
 
 export interface ShiftRecord {
@@ -40,15 +40,13 @@ export function shiftRows(
     const start = Math.max(instant(shift.startTime) ?? 0, midnight);
     const end = Math.min(instant(shift.endTime) ?? 0, dayEnd);
     if (end <= start) continue;
-    const own = tickets.filter(
-      (t) => t.assignedMechanicId != null && String(t.assignedMechanicId) === String(shift.userId),
-    );
+    const own = ticketsOfMechanic(tickets, String(shift.userId));
     const active = own.find(
       (t) => closedAt(t) === null && (t.fieldStage === 'enRoute' || t.fieldStage === 'onSite'),
     );
     const trips: string[] = [];
     for (const t of own) {
-      const enRoute = instant(t.enRouteAt);
+      const enRoute = factsOf(t).enRoute;
       if (enRoute === null) continue;
       const from = Math.max(midnight, enRoute);
       const done = t.status === 'completed' || t.status === 'archived';

@@ -75,6 +75,17 @@ describe('metric cards', () => {
     expect(waiting).toMatchObject({ value: '1', note: 'Ленина, 5 · 1 дек', noteStrong: true });
   });
 
+  it('follows a later minute and a new store list rather than a held result', () => {
+    const list = [closedAfter(2, at(15, 10))];
+    const closing = (tickets: Ticket[], when: number) =>
+      ticketCards(tickets, when, '/t/').find((c) => c.label === 'Время закрытия');
+    expect(closing(list, now)?.value).toBe('2');
+    expect(closing(list, now + 8 * 24 * hourMs)).toMatchObject({ value: '—' });
+    const grown = [...list, ticket({ createdMs: at(16, 11) })];
+    expect(ticketCards(grown, now, '/t/')[0].value).toBe('1');
+    expect(attentionOrder(grown)).toHaveLength(1);
+  });
+
   it.each([
     ['no lifts', [], [], { value: '0', unit: undefined as string | undefined, note: 'Лифтов нет' }],
     [

@@ -1,8 +1,10 @@
 // What the home page reads from the tickets: the four cards, the attention list, the chart and the
-// mechanics' load. Pure functions of the tickets and the current time.
+// mechanics' load. Pure functions of the tickets and the current time, worked out in one pass over a
+// store list per minute and reused by every block until the list or the minute changes.
 import { countLabel, pluralForm } from '../../../core/ui/plural';
 import type { Ticket } from '../tickets';
-import { bucketStart, clockText, dayMs, hourMs, instant, localMidnight, shortDate } from './homeTime';
+import { factsOf, indexOf, timed, type TicketFacts } from './ticketFacts';
+import { bucketStart, clockText, dayMs, hourMs, localMidnight, shortDate } from './homeTime';
 
 export interface MetricCard {
   label: string;
@@ -13,59 +15,12 @@ export interface MetricCard {
   href?: string;
 }
 
-const closedStatuses = new Set(['completed', 'archived', 'proposed']);
-export const isOpen = (t: Ticket) => !closedStatuses.has(t.status);
-export const isStoppage = (t: Ticket) =>
-  isOpen(t) && ['stuck', 'stopped'].includes(t.ticketType.trim().toLowerCase());
-const mechanicName = (t: Ticket) => (t.assignedMechanicName ?? '').trim();
-export const isUnassigned = (t: Ticket) => mechanicName(t) === '';
-
-/**
- * When a ticket was closed: its resolution time, its signature, the completion on its timeline, and
- * only then its last change. The timeline matters for archived tickets of kinds without an incident
- * time, whose last change is the archiving, not the closing.
- */
-export function closedAt(t: Ticket): number | null {
-  return momentsOf(t).closed;
-}
-
-function readClosedAt(t: Ticket): number | null {
-  if (t.status !== 'completed' && t.status !== 'archived') return null;
-  const signedAt = (t as { signedAt?: string | null }).signedAt;
-  const completion = [...t.timeline].reverse().find((e) => e.type === 'completed')?.timestamp;
-  return instant(t.resolutionTime) ?? instant(signedAt) ?? instant(completion) ?? instant(t.updatedAt);
-}
-
-// The store keeps a ticket's record until the ticket changes, so its moments are parsed once per
-// record, not in every pass of every render and tick (thousands of tickets make that the page's cost).
-const moments = new WeakMap<Ticket, { created: number; closed: number | null }>();
-
-function momentsOf(t: Ticket): { created: number; closed: number | null } {
-  let found = moments.get(t);
-  if (!found) {
-    found = { created: instant(t.createdAt) ?? 0, closed: readClosedAt(t) };
-    moments.set(t, found);
-  }
-  return found;
-}
-
-export const eventAt = (t: Ticket) => instant(t.eventTime) ?? instant(t.createdAt) ?? 0;
-const createdAt = (t: Ticket) => momentsOf(t).created;
+export { closedAt, eventAt, isOpen, isStoppage, isUnassigned } from './ticketFacts';
 
 /** "+3 за неделю", "−2 за неделю" (a true minus) or "без изменений за неделю". */
 export function weekTrend(delta: number, format: (n: number) => string = String): string {
   if (delta === 0) return 'без изменений за неделю';
   return `${delta > 0 ? '+' : '−'}${format(Math.abs(delta))} за неделю`;
-}
-
-function openAtEnd(tickets: readonly Ticket[], end: number): number {
-  let n = 0;
-  for (const t of tickets) {
-    if (t.status === 'proposed' || createdAt(t) >= end) continue;
-    const closed = closedAt(t);
-    if (closed === null || closed > end) n++;
-  }
-  return n;
 }
 
 /** How long ago: "5 мин", "3 ч" (today), "вчера", else "12 дек". */
@@ -94,60 +49,168 @@ export function median(values: readonly number[]): number | null {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 }
 
-/** Hours from creation to closing of the tickets closed in (from, to]; beyond 30 days is noise. */
-export function closingHours(tickets: readonly Ticket[], from: number, to: number): number[] {
-  const out: number[] = [];
-  for (const t of tickets) {
-    const closed = closedAt(t);
-    if (closed === null || closed <= from || closed > to) continue;
-    const hours = (closed - createdAt(t)) / hourMs;
-    if (hours >= 0 && hours <= 720) out.push(hours);
-  }
-  return out;
+/** Hours from creation to closing; beyond 30 days is noise, so null. */
+function closingHours(f: TicketFacts): number | null {
+  if (f.closed === null) return null;
+  const hours = (f.closed - f.created) / hourMs;
+  return hours >= 0 && hours <= 720 ? hours : null;
+}
+
+export interface DaySeries {
+  starts: number[];
+  created: number[];
+  closed: number[];
+}
+
+export interface MechanicLoad {
+  key: string;
+  id: string | null;
+  name: string;
+  open: number;
+  closed: number;
+  /** Closing moments within the last 7 days. */
+  closings: number[];
+}
+
+export interface MechanicsSummary {
+  rows: MechanicLoad[];
+  unassignedOpen: number;
+}
+
+/** The chart's longest range with the period before it. */
+const seriesDays = 60;
+
+interface TicketPass {
+  /** Open at the end of today less open at the end of the same day a week before. */
+  openTrend: number;
+  /** Closing hours of tickets closed in the last 7 days and in the 7 before. */
+  closingThisWeek: number[];
+  closingWeekBefore: number[];
+  series: DaySeries;
+  mechanics: MechanicsSummary;
+}
+
+function emptySeries(first: number, days: number): DaySeries {
+  return {
+    starts: Array.from({ length: days }, (_, i) => first + i * dayMs),
+    created: new Array<number>(days).fill(0),
+    closed: new Array<number>(days).fill(0),
+  };
+}
+
+/** Everything that ages with the minute, bucketed in one walk over the list. */
+function ticketPass(tickets: readonly Ticket[], now: number): TicketPass {
+  return timed(tickets, 'pass', now, () => {
+    const { facts } = indexOf(tickets);
+    const endOfToday = localMidnight(now) + dayMs;
+    const weekAgo = endOfToday - 7 * dayMs;
+    const firstDay = bucketStart(now, seriesDays, 0);
+    const series = emptySeries(firstDay, seriesDays);
+    const loadFrom = bucketStart(now, 7, 0);
+    const loadTo = loadFrom + 7 * dayMs;
+    const byKey = new Map<string, MechanicLoad>();
+    const pass: TicketPass = {
+      openTrend: 0,
+      closingThisWeek: [],
+      closingWeekBefore: [],
+      series,
+      mechanics: { rows: [], unassignedOpen: 0 },
+    };
+    for (let i = 0; i < tickets.length; i++) {
+      const t = tickets[i];
+      const f = facts[i];
+      const closed = f.closed;
+
+      if (t.status !== 'proposed') {
+        if (f.created < endOfToday && (closed === null || closed > endOfToday)) pass.openTrend++;
+        if (f.created < weekAgo && (closed === null || closed > weekAgo)) pass.openTrend--;
+      }
+
+      if (closed !== null && closed > now - 14 * dayMs && closed <= now) {
+        const hours = closingHours(f);
+        if (hours !== null)
+          (closed > now - 7 * dayMs ? pass.closingThisWeek : pass.closingWeekBefore).push(hours);
+      }
+
+      if (f.hasCreated) {
+        const c = Math.floor((f.created - firstDay) / dayMs);
+        if (c >= 0 && c < seriesDays) series.created[c]++;
+      }
+      if (closed !== null) {
+        const d = Math.floor((closed - firstDay) / dayMs);
+        if (d >= 0 && d < seriesDays) series.closed[d]++;
+      }
+
+      if (!f.mechanic) {
+        if (f.open) pass.mechanics.unassignedOpen++;
+        continue;
+      }
+      const key = t.assignedMechanicId ?? f.mechanic;
+      let row = byKey.get(key);
+      if (!row) {
+        row = { key, id: t.assignedMechanicId ?? null, name: f.mechanic, open: 0, closed: 0, closings: [] };
+        byKey.set(key, row);
+      }
+      if (f.open) row.open++;
+      if (closed !== null && closed >= loadFrom && closed < loadTo) {
+        row.closed++;
+        row.closings.push(closed);
+      }
+    }
+    pass.mechanics.rows = [...byKey.values()]
+      .filter((r) => r.open > 0 || r.closed > 0)
+      .sort((a, b) => b.open - a.open || b.closed - a.closed);
+    return pass;
+  });
 }
 
 export function ticketCards(tickets: readonly Ticket[], now: number, listHref: string): MetricCard[] {
-  const open = tickets.filter(isOpen);
-  const endOfToday = localMidnight(now) + dayMs;
-  const trend = openAtEnd(tickets, endOfToday) - openAtEnd(tickets, endOfToday - 7 * dayMs);
+  return timed(tickets, `cards ${listHref}`, now, () => {
+    const index = indexOf(tickets);
+    const pass = ticketPass(tickets, now);
+    const waiting = index.waiting;
+    const first = waiting[0];
 
-  const waiting = open.filter((t) => t.status === 'new' && isUnassigned(t));
-  const first = waiting[0];
+    const current = median(pass.closingThisWeek);
+    const previous = median(pass.closingWeekBefore);
+    let closingNote = 'За неделю выполненных заявок нет';
+    if (current !== null && previous === null) closingNote = 'медиана за неделю';
+    if (current !== null && previous !== null) {
+      const diff = current - previous;
+      closingNote =
+        Math.abs(diff) < 0.05
+          ? 'без изменений за неделю'
+          : weekTrend(diff, (h) => {
+              const p = durationParts(h);
+              return `${p.value} ${p.unit}`;
+            });
+    }
+    const closing = current === null ? null : durationParts(current);
 
-  const current = median(closingHours(tickets, now - 7 * dayMs, now));
-  const previous = median(closingHours(tickets, now - 14 * dayMs, now - 7 * dayMs));
-  let closingNote = 'За неделю выполненных заявок нет';
-  if (current !== null && previous === null) closingNote = 'медиана за неделю';
-  if (current !== null && previous !== null) {
-    const diff = current - previous;
-    closingNote =
-      Math.abs(diff) < 0.05
-        ? 'без изменений за неделю'
-        : weekTrend(diff, (h) => {
-            const p = durationParts(h);
-            return `${p.value} ${p.unit}`;
-          });
-  }
-  const closing = current === null ? null : durationParts(current);
-
-  return [
-    { label: 'Открытые заявки', value: String(open.length), note: weekTrend(trend), href: listHref },
-    {
-      label: 'Ждут механика',
-      value: String(waiting.length),
-      note: first
-        ? `${first.objectName || 'Объект не указан'} · ${ageText(createdAt(first), now)}`
-        : 'Все заявки назначены',
-      noteStrong: waiting.length > 0,
-      href: listHref,
-    },
-    {
-      label: 'Время закрытия',
-      value: closing?.value ?? '—',
-      unit: closing?.unit,
-      note: closingNote,
-    },
-  ];
+    return [
+      {
+        label: 'Открытые заявки',
+        value: String(index.openCount),
+        note: weekTrend(pass.openTrend),
+        href: listHref,
+      },
+      {
+        label: 'Ждут механика',
+        value: String(waiting.length),
+        note: first
+          ? `${first.objectName || 'Объект не указан'} · ${ageText(factsOf(first).created, now)}`
+          : 'Все заявки назначены',
+        noteStrong: waiting.length > 0,
+        href: listHref,
+      },
+      {
+        label: 'Время закрытия',
+        value: closing?.value ?? '—',
+        unit: closing?.unit,
+        note: closingNote,
+      },
+    ];
+  });
 }
 
 export interface LiftCounts {
@@ -173,8 +236,7 @@ export function liftsCard(
   const stopped = Math.max(0, total - working);
   card.unit = `из ${total}`;
   if (stopped === 0) return { ...card, note: 'Открытых заявок об остановке нет' };
-  const stoppages = tickets.filter(isStoppage).map(eventAt);
-  const oldest = stoppages.length ? Math.min(...stoppages) : null;
+  const oldest = indexOf(tickets).oldestStoppage;
   const verb = pluralForm(stopped, ['стоит', 'стоят', 'стоят']);
   let since = '';
   if (oldest !== null) {
@@ -185,83 +247,43 @@ export function liftsCard(
 }
 
 /** Stuck first, then other stoppages, then the rest; new before taken; newest first within. */
-export function attentionOrder(tickets: readonly Ticket[]): Ticket[] {
-  const weight = (t: Ticket) =>
-    4 * Number(t.ticketType.trim().toLowerCase() !== 'stuck') +
-    2 * Number(!isStoppage(t)) +
-    Number(t.status !== 'new');
-  return tickets
-    .filter(isOpen)
-    .map((t) => ({ t, w: weight(t), c: createdAt(t) }))
-    .sort((a, b) => a.w - b.w || b.c - a.c)
-    .map((x) => x.t);
+export function attentionOrder(tickets: readonly Ticket[]): readonly Ticket[] {
+  return indexOf(tickets).attention;
 }
 
-export interface DaySeries {
-  starts: number[];
-  created: number[];
-  closed: number[];
+/** The attention list's tickets without a mechanic, in the same order. */
+export function attentionUnassigned(tickets: readonly Ticket[]): readonly Ticket[] {
+  return indexOf(tickets).attentionUnassigned;
 }
 
 /** Created and closed per day over the last `days` days (today last). */
 export function daySeries(tickets: readonly Ticket[], now: number, days: number): DaySeries {
-  const first = bucketStart(now, days, 0);
-  const starts = Array.from({ length: days }, (_, i) => first + i * dayMs);
-  const created = new Array<number>(days).fill(0);
-  const closed = new Array<number>(days).fill(0);
-  const index = (at: number | null) => (at === null ? -1 : Math.floor((at - first) / dayMs));
-  for (const t of tickets) {
-    const c = index(t.createdAt ? createdAt(t) : null);
-    if (c >= 0 && c < days) created[c]++;
-    const d = index(closedAt(t));
-    if (d >= 0 && d < days) closed[d]++;
+  const all = ticketPass(tickets, now).series;
+  if (days === seriesDays) return all;
+  if (days < seriesDays) {
+    const from = seriesDays - days;
+    return {
+      starts: all.starts.slice(from),
+      created: all.created.slice(from),
+      closed: all.closed.slice(from),
+    };
   }
-  return { starts, created, closed };
-}
-
-export interface MechanicLoad {
-  key: string;
-  id: string | null;
-  name: string;
-  open: number;
-  closed: number;
-  /** Closing moments within the last 7 days. */
-  closings: number[];
-}
-
-export interface MechanicsSummary {
-  rows: MechanicLoad[];
-  unassignedOpen: number;
+  return timed(tickets, `series ${days}`, now, () => {
+    const first = bucketStart(now, days, 0);
+    const series = emptySeries(first, days);
+    const { facts } = indexOf(tickets);
+    for (const f of facts) {
+      const c = f.hasCreated ? Math.floor((f.created - first) / dayMs) : -1;
+      if (c >= 0 && c < days) series.created[c]++;
+      const d = f.closed === null ? -1 : Math.floor((f.closed - first) / dayMs);
+      if (d >= 0 && d < days) series.closed[d]++;
+    }
+    return series;
+  });
 }
 
 export function mechanicsLoad(tickets: readonly Ticket[], now: number): MechanicsSummary {
-  const from = bucketStart(now, 7, 0);
-  const to = from + 7 * dayMs;
-  const byKey = new Map<string, MechanicLoad>();
-  let unassignedOpen = 0;
-  for (const t of tickets) {
-    const name = mechanicName(t);
-    if (!name) {
-      if (isOpen(t)) unassignedOpen++;
-      continue;
-    }
-    const key = t.assignedMechanicId ?? name;
-    let row = byKey.get(key);
-    if (!row) {
-      row = { key, id: t.assignedMechanicId ?? null, name, open: 0, closed: 0, closings: [] };
-      byKey.set(key, row);
-    }
-    if (isOpen(t)) row.open++;
-    const closed = closedAt(t);
-    if (closed !== null && closed >= from && closed < to) {
-      row.closed++;
-      row.closings.push(closed);
-    }
-  }
-  const rows = [...byKey.values()]
-    .filter((r) => r.open > 0 || r.closed > 0)
-    .sort((a, b) => b.open - a.open || b.closed - a.closed);
-  return { rows, unassignedOpen };
+  return ticketPass(tickets, now).mechanics;
 }
 
 export const intervalLabels = ['0–4', '4–8', '8–12', '12–16', '16–20', '20–24'];
